@@ -1,0 +1,1 @@
+-- Reference data: statement types, statements, default templates, header rows.

@@ -1,0 +1,73 @@
+#include "dbcreate.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs every file inside one transaction; answers "ok" or the message.
+std::string RunScripts(sqlite3* db, const std::vector<std::string>& sqlFiles)
+{
+    std::string script = "BEGIN;\n";
+    for (const std::string& file : sqlFiles) {
+        std::string error;
+        std::string text = ReadWholeFile(file, error);
+        if (!error.empty())
+            return error;
+        script += text;
+        script += "\n";
+    }
+    script += "COMMIT;\n";
+    char* message = nullptr;
+    if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string result = message ? message : "unknown SQLite error";
+        sqlite3_free(message);
+        return result;
+    }
+    return "ok";
+}
+
+}  // namespace
+
+std::string CreateDatabaseFromSql(const std::string& path, const std::vector<std::string>& sqlFiles)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return "exists";
+
+    const std::string temp = path + ".building";
+    fs::remove(temp, ec);
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        result = db ? sqlite3_errmsg(db) : "out of memory";
+    else
+        result = RunScripts(db, sqlFiles);
+    sqlite3_close(db);
+
+    if (result == "ok") {
+        fs::rename(temp, path, ec);
+        if (ec)
+            result = ec.message();
+    }
+    if (result != "ok")
+        fs::remove(temp, ec);
+    return result;
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds into build/ and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+
+vennara_install
+vennara_build build
+if [ -x build/bin/vennara ]; then
+  exec build/bin/vennara "$@"
+fi
+echo "The desktop application is not built yet; the libraries and tests are in build/."

@@ -1,0 +1,106 @@
+// Value defaults, column letters, dates, "$" texts and the statement choice.
+#include "util/columns.h"
+#include "util/dates.h"
+#include "util/delimited.h"
+#include "util/selection.h"
+#include "util/value.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+TEST(ColLetterToNum, KnownAndUnknownNames)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"a", 1}, {"A", 1}, {"Z", 26}, {"z", 26}, {"AA", 27}, {"ad", 30}, {"aD", 30},
+        {"AE", -1}, {" A", -1}, {"A ", -1}, {"", -1}, {"BA", -1}, {"AAA", -1}, {"1", -1}, {"@", -1},
+    };
+    for (auto [letters, expected] : cases)
+        EXPECT_EQ(ColLetterToNum(letters), expected) << '"' << letters << '"';
+}
+
+TEST(Nvl, KeepsKindAndFallsBackOnNullOrEmptyText)
+{
+    EXPECT_EQ(Nvl(TValue{}, TValue{std::string("0")}), TValue{std::string("0")});
+    EXPECT_EQ(Nvl(TValue{std::string()}, TValue{std::string("0")}), TValue{std::string("0")});
+    EXPECT_EQ(Nvl(TValue{std::string("12.5")}, TValue{std::string("0")}), TValue{std::string("12.5")});
+    EXPECT_EQ(Nvl(TValue{std::int64_t{0}}, TValue{std::string("x")}), TValue{std::int64_t{0}});
+    EXPECT_EQ(Nvl(TValue{0.0}, TValue{std::string("x")}), TValue{0.0});
+    EXPECT_EQ(Nvl(std::string(), "0"), "0");
+    EXPECT_EQ(Nvl(std::string("a"), "0"), "a");
+}
+
+TEST(Dates, LastDayAndQuarter)
+{
+    EXPECT_EQ(LastDayOfMonth(2020y / February / 3), 2020y / February / 29);
+    EXPECT_EQ(LastDayOfMonth(2021y / February / 28), 2021y / February / 28);
+    EXPECT_EQ(LastDayOfMonth(2000y / February / 1), 2000y / February / 29);
+    EXPECT_EQ(LastDayOfMonth(1900y / February / 1), 1900y / February / 28);
+    EXPECT_EQ(LastDayOfMonth(2021y / April / 1), 2021y / April / 30);
+    EXPECT_EQ(LastDayOfMonth(2021y / December / 31), 2021y / December / 31);
+    const std::pair<unsigned, int> quarters[] = {{1, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 3}, {9, 3}, {10, 4}, {12, 4}};
+    for (auto [m, q] : quarters)
+        EXPECT_EQ(QuarterOfDate(2021y / month{m} / 1), q) << m;
+}
+
+TEST(SplitDelimited, Items)
+{
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"", V{}},
+        {"a", V{"a"}},
+        {"a$b$c", V{"a", "b", "c"}},
+        {"a$$c", V{"a", "", "c"}},
+        {"a$", V{"a", ""}},
+        {"$a", V{"", "a"}},
+        {"$", V{"", ""}},
+        {"a b $ c", V{"ab", "c"}},
+        {"a\tb", V{"a", "b"}},
+        {"a\r\n$b", V{"a", "b"}},
+        {"\"x$y\"$z", V{"x$y", "z"}},
+        {"\"say \"\"hi\"\"\"$2", V{"say\"hi\"", "2"}},
+        {"资产$C$12", V{"资产", "C", "12"}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(SplitDelimited(text), expected) << '"' << text << '"';
+}
+
+TEST(ParseBaseBt, HeaderCells)
+{
+    struct Case { const char* text; const char* caption; const char* align; int width; };
+    const Case cases[] = {
+        {"A 1$ $3", "A1", "L", 3},
+        {"x$y", "", "L", 0},
+        {"a$b$c$d", "a", "b", 0},
+        {"项目$C$200", "项目", "C", 200},
+        {"金额$R$x", "金额", "R", 0},
+        {"", "", "L", 0},
+    };
+    for (const Case& c : cases) {
+        TBaseBt bt = ParseBaseBt(c.text);
+        EXPECT_EQ(bt.Text, c.caption) << c.text;
+        EXPECT_EQ(bt.Align, c.align) << c.text;
+        EXPECT_EQ(bt.Width, c.width) << c.text;
+    }
+}
+
+TEST(DelimitedItem, PicksItemOrThrows)
+{
+    EXPECT_EQ(DelimitedItem("a$b$c", 1), "a");
+    EXPECT_EQ(DelimitedItem("a$b$c", 2), "b");
+    EXPECT_EQ(DelimitedItem(" 1 $ 5 ", 2), "5");
+    EXPECT_THROW(DelimitedItem("a$b$c", 4), std::out_of_range);
+    EXPECT_THROW(DelimitedItem("a$b$c", 0), std::out_of_range);
+    EXPECT_THROW(DelimitedItem("", 1), std::out_of_range);
+}
+
+TEST(IndexOfSelCWBB, FindsFirstIncludingPlaceholder)
+{
+    SelCWBBList.clear();
+    EXPECT_EQ(IndexOfSelCWBB("0"), -1);
+    SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", "", ""}, {"102", "利润表", "", ""}, {"102", "dup", "", ""}};
+    EXPECT_EQ(IndexOfSelCWBB("0"), 0);
+    EXPECT_EQ(IndexOfSelCWBB("102"), 2);
+    EXPECT_EQ(IndexOfSelCWBB("10"), -1);
+    SelCWBBList.clear();
+}

@@ -1,0 +1,8 @@
+// Workbook column letters of a mapping template.
+#pragma once
+
+#include <string_view>
+
+// "A".."Z", "AA".."AD" (any ASCII letter case) give 1..30; anything else -1.
+// Nothing is trimmed: " A" is not a column.
+int ColLetterToNum(std::string_view letters);
