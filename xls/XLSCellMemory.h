@@ -1,0 +1,184 @@
+// The byte encoding of the cell store: storage codes, row records and runs.
+//
+// A sheet's rows are grouped in blocks of 256. Each block keeps one byte
+// buffer in which its row records lie back to back, in the order the rows were
+// first stored, and 256 offsets into it (-1 = no row). A row record is
+//   [column count u16][last run u32][attributes 6 bytes][runs...]
+// where the runs cover the columns from 0 to the last cell: a gap byte
+// (128 + n, n = 1..127 empty columns), a fixed run ([n][code][n slots], one
+// slot per column: [format u16 if code bit 6][value]) or a formula run
+// ([1][code | 128][length u16][record]). All fields are little-endian.
+//
+// Every read of the buffer is bounds-checked; a record that does not fit its
+// buffer raises an exception instead of reading past it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+enum TXLSCellKind : std::uint8_t {
+    ckNone,
+    ckBlank,
+    ckBoolean,
+    ckError,
+    ckString,
+    ckNumber,
+    ckFormulaNumber,
+    ckFormulaString,
+    ckFormulaBoolean,
+    ckFormulaError,
+};
+
+// Storage codes: the low five bits say how the value is stored.
+enum : std::uint8_t {
+    xcBlank = 1,
+    xcInt8 = 2,
+    xcInt16 = 3,
+    xcInt32 = 4,
+    xcInt32Div100 = 5,
+    xcInt32Div10000 = 6,
+    xcDouble = 8,
+    xcString16 = 9,
+    xcString32 = 10,
+    xcBoolean = 11,
+    xcError = 12,
+    xcFormulaNumber = 20,
+    xcFormulaString = 21,
+    xcFormulaBoolean = 22,
+    xcFormulaError = 23,
+    xcBaseMask = 31,
+    xcFormatBit = 64,   // a 16-bit format index precedes the value
+    xcFormulaBit = 128, // variable-length formula record
+};
+
+constexpr int XLSMaxCol = 16383;
+constexpr int XLSMaxRow = 1048575;
+constexpr int XLSRowsPerBlock = 256;
+constexpr std::uint32_t XLSRowHeaderSize = 12;
+constexpr int XLSMaxRunCells = 127;
+
+// Bytes of one fixed slot under the full code byte (value plus two with the
+// format bit); 0 for a code that is not a fixed storage code.
+std::uint32_t XLSSlotSize(std::uint8_t code);
+// The kind of a full code byte; "Invalid XLate code" when the code is no
+// storage code (fixed codes have bit 7 clear, formula codes have it set).
+TXLSCellKind XLSCellKindOf(std::uint8_t code);
+
+// Row attributes, six bytes in every row record.
+struct TXLSRowAttributes {
+    enum : std::uint8_t { roHidden = 1, roCustomHeight = 2, roCollapsed = 4 };
+    std::uint8_t Options = 0;
+    std::uint16_t Format = 0;
+    std::uint8_t OutlineLevel = 0;
+    std::uint16_t Height = 300; // twentieths of a point
+    bool operator==(const TXLSRowAttributes&) const = default;
+};
+
+// Where a stored cell lies: its full code byte, its block and the position of
+// its data (the slot of a fixed run, the length field of a formula run).
+// Valid until the next change to the same block.
+struct TXLSCellRef {
+    std::uint8_t Code = 0;
+    std::uint32_t Block = 0;
+    std::uint32_t Pos = 0;
+};
+
+// One block of 256 rows.
+class TXLSBlock {
+public:
+    TXLSBlock() { Offsets.fill(-1); }
+
+    std::int32_t RowOffset(int rowInBlock) const { return Offsets.at(static_cast<std::size_t>(rowInBlock)); }
+    std::uint32_t Used() const { return static_cast<std::uint32_t>(Buffer.size()); }
+    bool HasBuffer() const { return !Buffer.empty(); }
+
+    // Bounds-checked little-endian reads and writes.
+    std::uint8_t U8(std::uint32_t pos) const;
+    std::uint16_t U16(std::uint32_t pos) const;
+    std::uint32_t U32(std::uint32_t pos) const;
+    void Read(std::uint32_t pos, std::span<std::uint8_t> out) const;
+    void PutU16(std::uint32_t pos, std::uint16_t value);
+    void PutU32(std::uint32_t pos, std::uint32_t value);
+    void Write(std::uint32_t pos, std::span<const std::uint8_t> data);
+
+    // Appends an empty row record (header and attributes) for the row.
+    std::uint32_t CreateRow(int rowInBlock, const TXLSRowAttributes& attributes);
+    TXLSRowAttributes Attributes(std::uint32_t rowPos) const;
+    void SetAttributes(std::uint32_t rowPos, const TXLSRowAttributes& attributes);
+    // Bytes of the row record that starts at rowPos.
+    std::uint32_t RowSize(std::uint32_t rowPos) const;
+
+    // Replaces removeCount bytes at pos, inside the record of the row at
+    // rowPos, with data: the bytes after them move, and every row offset
+    // greater than rowPos moves with them.
+    void Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t removeCount,
+                std::span<const std::uint8_t> data);
+
+private:
+    std::vector<std::uint8_t> Buffer;
+    std::array<std::int32_t, XLSRowsPerBlock> Offsets;
+};
+
+// A cursor over the runs of one row record.
+class TXLSRunIterator {
+public:
+    TXLSRunIterator(const TXLSBlock& block, std::uint32_t rowPos);
+
+    bool AtEnd() const { return FirstCol >= ColCount; }
+    void Next();
+    // The position of the data of column col inside the current (non-gap) run.
+    std::uint32_t DataPos(int col) const;
+
+    int ColCount = 0;    // the row's last cell column + 1
+    int FirstCol = 0;    // first column of the current run
+    int Cols = 0;        // columns the current run covers
+    bool Gap = false;
+    std::uint8_t Code = 0;
+    std::uint32_t Pos = 0;  // the run's first byte
+    std::uint32_t Size = 0; // the run's bytes, header included
+
+private:
+    void Decode();
+
+    const TXLSBlock& Block;
+};
+
+// A decoded copy of one row: per column the cell's code and data bytes (the
+// slot of a fixed cell, length field and record of a formula cell), used to
+// put a cell left of the row's end and to encode the row afresh.
+class TXLSRowRebuild {
+public:
+    void Decode(const TXLSBlock& block, std::uint32_t rowPos);
+    void Put(int col, std::uint8_t code, std::span<const std::uint8_t> data);
+    int ColCount() const { return static_cast<int>(Cells.size()); }
+    // The runs of the row: gaps, fixed runs of equal codes up to 127 cells,
+    // each formula cell a run of its own. LastRun is the offset of the last
+    // run's header within the result.
+    std::vector<std::uint8_t> Encode(std::uint32_t& lastRun) const;
+
+private:
+    struct TCell {
+        std::uint8_t Code = 0; // 0 = no cell
+        std::uint32_t Start = 0;
+        std::uint32_t Size = 0;
+    };
+    std::vector<TCell> Cells;
+    std::vector<std::uint8_t> Scratch;
+};
+
+// Puts one cell into a row of a block: appends at the row's end when the cell
+// lies right of the last cell, else re-encodes the row. data is the slot of a
+// fixed code, or the length field and record of a formula code.
+class TXLSRowEditor {
+public:
+    void PlaceCell(TXLSBlock& block, int rowInBlock, int col, std::uint8_t code,
+                   std::span<const std::uint8_t> data);
+
+private:
+    TXLSRowRebuild Rebuild;
+};
+
+// Bytes of gap runs for n empty columns: one per started group of 127.
+void XLSAppendGap(std::vector<std::uint8_t>& out, int n);

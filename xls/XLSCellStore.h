@@ -1,0 +1,191 @@
+// The cell store of one worksheet.
+//
+// Readers put cells in with the Store operations (positions zero-based,
+// columns 0..16383, rows 0..1048575; a format index of 0 means no format);
+// FindCell and the getters take them out again. Each cell takes the bytes its
+// value needs: numbers in the smallest exact form, strings as an index into
+// the workbook's shared string table, formulas as one record holding the last
+// result and the formula. Cells added in file order (rows and, within a row,
+// columns ascending) append at the row's end; a cell left of a row's end
+// re-encodes that row. The store computes nothing.
+#pragma once
+
+#include "xls/XLSCellMemory.h"
+#include "xls/XLSSharedStrings.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Internal error codes of error cells and error results.
+enum : std::uint8_t {
+    xeUnknown = 0, // "_ERROR_ERROR_"
+    xeNull = 1,
+    xeDiv0 = 2,
+    xeValue = 3,
+    xeRef = 4,
+    xeName = 5,
+    xeNum = 6,
+    xeNA = 7,
+    xeGettingData = 8,
+};
+constexpr int XLSErrorCount = 9;
+
+// The error's text ("#DIV/0!" for xeDiv0); "_ERROR_ERROR_" for an unknown code.
+const std::u16string& XLSErrorText(std::uint8_t code);
+// The code of an error text (exact, case-sensitive), 0 when none matches.
+std::uint8_t XLSErrorCodeOfText(std::u16string_view text);
+// The code of a BIFF error byte (0x07 -> xeDiv0), 0 for an unknown byte.
+std::uint8_t XLSErrorCodeOfBiff(std::uint8_t biff);
+
+// The staging record through which a formula cell is stored and decoded.
+class TXLSFormulaHelper {
+public:
+    enum TForm : std::uint8_t {
+        ffNormal = 0,
+        ffArray = 1,       // anchor cell of an array formula
+        ffTable = 2,       // data-table formula
+        ffArrayMember = 3, // cell inside an array formula's area
+        ffTableMember = 5, // cell inside a data table's area
+    };
+    struct TCellPos {
+        std::uint16_t Col = 0;
+        std::uint32_t Row = 0;
+        bool operator==(const TCellPos&) const = default;
+    };
+    struct TArea {
+        std::uint16_t Col1 = 0;
+        std::uint32_t Row1 = 0;
+        std::uint16_t Col2 = 0;
+        std::uint32_t Row2 = 0;
+        bool operator==(const TArea&) const = default;
+    };
+    struct TTable {
+        std::uint8_t Options = 0;
+        std::uint16_t Col1 = 0;
+        std::uint32_t Row1 = 0;
+        std::uint16_t Col2 = 0;
+        std::uint32_t Row2 = 0;
+        bool operator==(const TTable&) const = default;
+    };
+
+    // Back to the empty state: position -1, no formula, no result, form 0,
+    // no area and no table block.
+    void Reset() { *this = TXLSFormulaHelper(); }
+
+    void SetText(std::u16string text);                    // formula text
+    void SetCompiled(std::span<const std::uint8_t> bytes); // compiled formula, copied
+    void SetResultNumber(double value);
+    void SetResultText(std::u16string text);
+    void SetResultBoolean(bool value);
+    // "Invalid error value" for code 0 or above 8, or a text not in the table.
+    void SetResultError(std::uint8_t code);
+    void SetResultError(std::u16string_view text);
+
+    int Col = -1;
+    int Row = -1;
+    std::uint16_t Format = 0;
+    TForm Form = ffNormal;
+    // Forms 3 and 5: the anchor cell of the array or data table.
+    TCellPos Anchor;
+    // The area block (an array formula's range) and the table block (a data
+    // table's options and input cells, also the formula field of form 2).
+    std::optional<TArea> Area;
+    std::optional<TTable> Table;
+
+    // Formula contents of forms 0 and 1: text, or compiled bytes.
+    std::u16string Text;
+    std::vector<std::uint8_t> Compiled;
+    bool IsCompiled = false;
+
+    // Result: ckNone, ckFormulaNumber, ckFormulaString, ckFormulaBoolean or
+    // ckFormulaError, with its value.
+    TXLSCellKind ResultKind = ckNone;
+    double ResultNumber = 0;
+    std::u16string ResultText;
+    std::uint8_t ResultByte = 0; // boolean (1 = true) or internal error code
+};
+
+// The columns and rows that hold cells; -1 when the sheet has none.
+struct TXLSUsedRange {
+    int LastCol = -1;
+    int LastRow = -1;
+    bool operator==(const TXLSUsedRange&) const = default;
+};
+
+class TXLSCellStore {
+public:
+    explicit TXLSCellStore(TXLSSharedStrings& strings);
+
+    void StoreBlank(int col, int row, std::uint16_t format);
+    // Stores true for any non-zero value.
+    void StoreBoolean(int col, int row, int value, std::uint16_t format = 0);
+    void StoreError(int col, int row, std::uint8_t errorCode, std::uint16_t format = 0);
+    void StoreNumber(int col, int row, double value, std::uint16_t format = 0);
+    // Adds the text to the shared string table (reusing an equal entry) and
+    // stores a reference to it.
+    void StoreText(int col, int row, std::u16string_view text, std::uint16_t format = 0);
+    void StoreSharedString(int col, int row, int index, std::uint16_t format = 0);
+    // "Invalid formula cell type" when the staging record has no result.
+    void StoreFormula(const TXLSFormulaHelper& formula);
+    // Overwrites the row's attributes; creates an empty row record when the
+    // row has none.
+    void SetRowAttributes(int row, const TXLSRowAttributes& attributes);
+    std::optional<TXLSRowAttributes> GetRowAttributes(int row) const;
+
+    // No cell for a position outside the sheet, a row without record, a gap
+    // or a column right of the row's last cell.
+    std::optional<TXLSCellRef> FindCell(int col, int row) const;
+    TXLSCellKind CellKind(const TXLSCellRef& ref) const { return XLSCellKindOf(ref.Code); }
+    std::uint16_t GetFormat(const TXLSCellRef& ref) const;
+    // The constants; a reference of another code gives false, 0 or "".
+    bool GetBoolean(const TXLSCellRef& ref) const;
+    std::uint8_t GetError(const TXLSCellRef& ref) const;
+    double GetNumber(const TXLSCellRef& ref) const;
+    std::u16string GetText(const TXLSCellRef& ref) const;
+    // The shared string index of a string cell, -1 for other codes.
+    int GetStringIndex(const TXLSCellRef& ref) const;
+    // The last results of formulas; a reference of another code gives false, 0 or "".
+    double GetFormulaNumber(const TXLSCellRef& ref) const;
+    std::u16string GetFormulaText(const TXLSCellRef& ref) const;
+    bool GetFormulaBoolean(const TXLSCellRef& ref) const;
+    std::uint8_t GetFormulaError(const TXLSCellRef& ref) const;
+    // The whole formula record; false for a reference that is no formula.
+    bool GetFormula(const TXLSCellRef& ref, TXLSFormulaHelper& formula) const;
+
+    // Walks the stored rows from startRow on, ascending; false when there is
+    // none. NextCell yields the row's cells, columns ascending. Any change
+    // to the store ends a walk.
+    bool BeginIteration(int startRow);
+    bool NextRow();
+    int IterationRow() const { return CurRow; }
+    bool NextCell(int& col, TXLSCellRef& ref);
+
+    TXLSUsedRange UsedRange() const;
+    // Drops all rows and blocks.
+    void Clear();
+
+private:
+    void CheckPosition(int col, int row) const;
+    TXLSBlock& BlockFor(int row);
+    void PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data);
+    void PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format,
+                    std::span<const std::uint8_t> value);
+    std::uint8_t FixedCode(const TXLSCellRef& ref) const;
+    std::uint32_t ValuePos(const TXLSCellRef& ref) const;
+    std::optional<std::uint32_t> ResultPos(const TXLSCellRef& ref, std::uint8_t formulaCode) const;
+    const TXLSBlock& RefBlock(const TXLSCellRef& ref) const;
+
+    TXLSSharedStrings& Strings;
+    std::vector<TXLSBlock> Blocks;
+    TXLSRowEditor Editor;
+
+    // Iteration state.
+    int CurRow = -1;
+    int LastRow = -1;
+    int ColCursor = -1;
+    std::optional<TXLSRunIterator> RowRuns;
+};

@@ -1,0 +1,53 @@
+// Cell values: one store lookup, then the cell's kind decides the alternative
+// of TCellValue; error codes become their texts.
+#include "xls/XLSSheetData.h"
+
+#include "util/numtext.h"
+#include "util/utf.h"
+
+std::string CellValueText(const TCellValue& value)
+{
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? "True" : "False";
+    if (const double* d = std::get_if<double>(&value))
+        return FormatGeneral(*d);
+    if (const std::u16string* text = std::get_if<std::u16string>(&value))
+        return Utf16ToUtf8(*text);
+    return {};
+}
+
+TXLSWorksheet::TXLSWorksheet(std::u16string name, int index, TXLSSharedStrings& strings)
+    : SheetName(std::move(name)), SheetIndex(index), Store(strings)
+{
+}
+
+TCellValue TXLSWorksheet::GetCellValue(int col, int row) const
+{
+    const std::optional<TXLSCellRef> ref = Store.FindCell(col, row);
+    return ref ? ValueOf(*ref) : TCellValue{TCellNull{}};
+}
+
+TCellValue TXLSWorksheet::ValueOf(const TXLSCellRef& ref) const
+{
+    switch (Store.CellKind(ref)) {
+    case ckBlank: return TCellEmpty{};
+    case ckBoolean: return Store.GetBoolean(ref);
+    case ckError: return XLSErrorText(Store.GetError(ref));
+    case ckString: return Store.GetText(ref);
+    case ckNumber: return Store.GetNumber(ref);
+    case ckFormulaNumber: return Store.GetFormulaNumber(ref);
+    case ckFormulaString: return Store.GetFormulaText(ref);
+    case ckFormulaBoolean: return Store.GetFormulaBoolean(ref);
+    case ckFormulaError: return XLSErrorText(Store.GetFormulaError(ref));
+    default: return TCellNull{};
+    }
+}
+
+void TXLSWorksheet::ForEachCell(const std::function<void(int col, int row, const TCellValue& value)>& visit)
+{
+    int col = 0;
+    TXLSCellRef ref;
+    for (bool more = Store.BeginIteration(0); more; more = Store.NextRow())
+        while (Store.NextCell(col, ref))
+            visit(col, Store.IterationRow(), ValueOf(ref));
+}
