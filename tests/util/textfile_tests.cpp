@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +23,7 @@ struct TempDir {
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~TempDir() { fs::permissions(path, fs::perms::owner_all); fs::remove_all(path); }
+    ~TempDir() { fs::remove_all(path); }
 };
 
 std::string ReadBytes(const fs::path& file)
@@ -65,12 +67,26 @@ TEST(SaveTextToFile, FailureReportsAndKeepsExistingFile)
     EXPECT_NE(result, "ok");
     EXPECT_NE(result.find("out.xml"), std::string::npos);
 
-    // A folder that cannot take new files: the existing file stays as it was.
+    // The disk fills up halfway (a file-size limit): the good file stays as it
+    // was and no temporary file is left behind.
     fs::path file = dir.path / "good.xml";
     std::ofstream(file) << "good";
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    EXPECT_NE(SaveTextToFile(file.string(), "new", true), "ok");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    result = SaveTextToFile(file.string(), std::string(64 * 1024, 'x'), true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(result, "ok");
     EXPECT_EQ(ReadBytes(file), "good");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+
+    // The target is a folder: the rename fails, the folder is untouched.
+    fs::create_directories(dir.path / "taken" / "inside");
+    EXPECT_NE(SaveTextToFile((dir.path / "taken").string(), "x", false), "ok");
+    EXPECT_TRUE(fs::exists(dir.path / "taken" / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }

@@ -1,0 +1,165 @@
+// The buffer's loads of reference data, the taxpayer record and the chosen
+// statements. Every load runs one select and copies its rows into a table
+// that keeps the columns of its first load.
+#include "dbbuffer.h"
+
+#include "db/sqltexts.h"
+#include "util/selection.h"
+
+std::string NumberedField(const char* prefix, int column)
+{
+    return prefix + std::string(column < 10 ? "0" : "") + std::to_string(column);
+}
+
+TDBBuffer::TDBBuffer(TDBConnect* connect) : connect_(connect)
+{
+    Query.SetConnection(connect);
+}
+
+std::string TDBBuffer::OpenQuery(const std::string& sql, const std::string& code)
+{
+    TCodeSql text = WithCode(sql, code);
+    std::vector<TValue> params;
+    if (text.Run != sql)
+        params.emplace_back(code);
+    Query.SetConnection(connect_);
+    Query.Open(text.Run, params);
+    return text.Shown;
+}
+
+void TDBBuffer::CopyQuery(TMemData& target)
+{
+    target.Close();
+    target.Open();
+    {
+        TSuspendViews suspended(target);
+        target.CopyFrom(Query.Data());
+    }
+    target.First();
+}
+
+std::string TDBBuffer::LoadQuery(TMemData& target, const std::string& sql, const std::string& code)
+{
+    if (!Ready())
+        return DatabaseNotOpen;
+    try {
+        OpenQuery(sql, code);
+        CopyQuery(target);
+        return "ok";
+    } catch (const std::exception& e) {
+        return "执行[" + WithCode(sql, code).Shown + "]错误。\r\n" + e.what();
+    }
+}
+
+std::string TDBBuffer::LoadCwbblx()
+{
+    return LoadQuery(CwbblxData, sql::Cwbblx);
+}
+
+std::string TDBBuffer::LoadNsrxx()
+{
+    return LoadQuery(NsrxxData, sql::Nsrxx);
+}
+
+std::string TDBBuffer::LoadCwbb()
+{
+    return LoadQuery(CwbbData, sql::Cwbb, GetCwbblxDm());
+}
+
+std::string TDBBuffer::LoadCwbbAll()
+{
+    if (!Ready())
+        return DatabaseNotOpen;
+    using Step = std::string (TDBBuffer::*)();
+    const Step steps[] = {&TDBBuffer::LoadCwbb,      &TDBBuffer::LoadMbList,   &TDBBuffer::LoadBtList,
+                          &TDBBuffer::LoadNsrMbList, &TDBBuffer::CalcMbBtList, &TDBBuffer::CalcSerachStrList};
+    for (Step step : steps) {
+        std::string result = (this->*step)();
+        if (result != "ok")
+            return result;
+    }
+    return "ok";
+}
+
+std::string TDBBuffer::LoadSelCwbb()
+{
+    try {
+        SelCwbbData.Close();
+        SelCwbbData.Open();
+        SelCwbbData.CopyFrom(CwbbData);
+        SelCwbbData.Close();
+        SelCwbbData.Open();
+        TSuspendViews suspended(SelCwbbData);
+        for (const TSelCWBB& choice : SelCWBBList) {
+            if (choice.FileName.empty() || choice.SheetName.empty() || !CwbbData.Locate("cwbb_dm", choice.cwbb_dm))
+                continue;
+            SelCwbbData.Append();
+            SelCwbbData.SetValue("cwbb_dm", CwbbData.Value("cwbb_dm"));
+            SelCwbbData.SetValue("cwbb", CwbbData.Value("cwbb"));
+            SelCwbbData.Post();
+        }
+        SelCwbbData.First();
+        return "ok";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string TDBBuffer::SaveNsrxx(const std::string& nsrsbh, const std::string& nsrmc, const std::string& cwbblx,
+                                 const std::string& cwbblx_dm)
+{
+    try {
+        OpenQuery(sql::Nsrxx);
+        connect_->StartTransaction();
+        const std::vector<TValue> values{nsrsbh, nsrmc, cwbblx_dm, cwbblx};
+        if (Query.Data().RecordCount() == 0)
+            connect_->Execute("insert into sys_nsrxx (nsrsbh,nsrmc,cwbblx_dm,cwbblx) values (?,?,?,?)", values);
+        else
+            connect_->Execute("update sys_nsrxx set nsrsbh = ?, nsrmc = ?, cwbblx_dm = ?, cwbblx = ? "
+                              "where rowid = (select rowid from sys_nsrxx limit 1)",
+                              values);
+        connect_->Commit();
+    } catch (const std::exception& e) {
+        if (connect_)
+            connect_->Rollback();
+        return std::string("保存纳税人信息错误。\r\n") + e.what();
+    }
+    return LoadNsrxx();
+}
+
+std::string TDBBuffer::FirstRowText(const char* field, const char* fallback) const
+{
+    int index = NsrxxData.FieldIndex(field);
+    if (index < 0)
+        return fallback;
+    if (NsrxxData.RecordCount() == 0)
+        return {};
+    return ValueToString(NsrxxData.ValueAt(0, index));
+}
+
+std::string TDBBuffer::GetNsrsbh() const { return FirstRowText("nsrsbh", ""); }
+std::string TDBBuffer::GetNsrmc() const { return FirstRowText("nsrmc", ""); }
+std::string TDBBuffer::GetCwbblxDm() const { return FirstRowText("cwbblx_dm", "1"); }
+std::string TDBBuffer::GetCwbblx() const { return FirstRowText("cwbblx", ""); }
+
+namespace {
+
+// The xml column of the row whose code column holds code; moves the current row there.
+std::string XmlOfCode(TMemData& table, const char* codeField, const std::string& code)
+{
+    if (table.RecordCount() == 0 || table.FieldIndex(codeField) < 0 || table.FieldIndex("xml") < 0)
+        return {};
+    return table.Locate(codeField, code) ? table.AsString("xml") : std::string();
+}
+
+}  // namespace
+
+std::string TDBBuffer::GetCwbblxXml(const std::string& cwbblx_dm)
+{
+    return XmlOfCode(CwbblxData, "cwbblx_dm", cwbblx_dm);
+}
+
+std::string TDBBuffer::GetCwbbXml(const std::string& cwbb_dm)
+{
+    return XmlOfCode(CwbbData, "cwbb_dm", cwbb_dm);
+}

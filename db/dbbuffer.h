@@ -1,0 +1,141 @@
+// The in-memory side of the database: reference data, the taxpayer record,
+// the mapping templates, the display data of the editor and the search data
+// of the automatic row matching.
+//
+// One buffer per process. Every operation answers "ok" or the message to
+// show; accessors answer values and never fail. The lists of statement
+// tables hold a placeholder at index 0 so that a lookup that finds nothing
+// (index 0) reads as an empty table.
+#pragma once
+
+#include "db/dbconnect.h"
+#include "db/memtable.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSheetView;
+
+// One named table of a list.
+struct TMemDataRecord {
+    std::string Name;  // statement code, or the list's name for the placeholder
+    bool IsNsr = false;  // the table holds the taxpayer's saved template
+    std::unique_ptr<TMemData> Data = std::make_unique<TMemData>();
+};
+using TMemDataList = std::vector<TMemDataRecord>;
+
+// Display data of one template column.
+struct TBt {
+    bool Visible = false;
+    std::string Caption;
+    std::string LongestText;  // longest sjNN text of the working template, in GBK bytes
+    std::string Alignment;    // "L", "C", anything else right
+};
+
+// Display data of one statement; template column NN is Bt[NN - 1].
+struct TMBBt {
+    std::string cwbb_dm;
+    bool IsNsr = false;
+    std::array<TBt, 30> Bt;
+};
+using TMbBtList = std::vector<TMBBt>;
+
+// Search data of one template row.
+struct TSerachStr {
+    int xh = 0;
+    std::string TextA;  // label in column A, blanks removed
+    int CountA = 0;     // occurrence number of TextA among the statement's rows
+    std::string TextB;
+    int CountB = 0;
+    int Row = 0;        // workbook row found (1-based), -1 when not found
+};
+
+// Search data of one statement.
+struct TSerachStrRec {
+    std::string cwbb_dm;
+    std::string FieldA;  // "sjNN" of label column A, empty when none
+    std::string FieldB;
+    bool Matched = false;
+    std::vector<TSerachStr> Items;
+};
+using TSerachStrList = std::vector<TSerachStrRec>;
+
+constexpr int TemplateColumns = 30;
+
+// A template column's field: ("sj", 1) gives "sj01", ("kz", 30) gives "kz30".
+std::string NumberedField(const char* prefix, int column);
+
+class TDBBuffer {
+public:
+    explicit TDBBuffer(TDBConnect* connect);
+
+    TDBQuery Query;
+    TMemData NsrxxData;
+    TMemData CwbblxData;
+    TMemData CwbbData;
+    TMemData SelCwbbData;
+    TMemDataList MbList;
+    TMemDataList BtList;
+    TMemDataList NsrMbList;
+    TMbBtList MbBtList;
+    TSerachStrList SerachStrList;
+
+    // Reference data and the taxpayer record.
+    std::string LoadCwbblx();
+    std::string LoadNsrxx();
+    std::string LoadCwbb();
+    std::string LoadCwbbAll();
+    std::string LoadSelCwbb();
+    std::string SaveNsrxx(const std::string& nsrsbh, const std::string& nsrmc, const std::string& cwbblx,
+                          const std::string& cwbblx_dm);
+    std::string GetNsrsbh() const;
+    std::string GetNsrmc() const;
+    std::string GetCwbblxDm() const;
+    std::string GetCwbblx() const;
+    std::string GetCwbblxXml(const std::string& cwbblx_dm);
+    std::string GetCwbbXml(const std::string& cwbb_dm);
+
+    // Mapping templates.
+    std::string LoadMbList();
+    std::string LoadNsrMbList();
+    int IndexOfMb(const std::string& cwbb_dm) const;
+    int IndexOfNsrMb(const std::string& cwbb_dm) const;
+    TMemData& GetNsrMb(const std::string& cwbb_dm);
+    std::string SaveNsrMb(const std::string& cwbb_dm);
+    std::string CheckNsrMb(const std::string& cwbb_dm);
+
+    // Display data.
+    std::string LoadBtList();
+    std::string CalcMbBtList();
+    int IndexOfMbBt(const std::string& cwbb_dm) const;
+
+    // Search data of the automatic row matching.
+    std::string CalcSerachStrList();
+    int IndexOfSerachStr(const std::string& cwbb_dm) const;
+    int CountSerachText(const std::string& cwbb_dm, const std::string& text, const std::string& side) const;
+
+    TDBConnect* Connect() const { return connect_; }
+
+private:
+    bool Ready() const { return connect_ && connect_->Connected(); }
+    // Runs a select into target (emptied first); answers "ok" or "执行[...]错误。".
+    std::string LoadQuery(TMemData& target, const std::string& sql, const std::string& code = {});
+    // Runs a select on Query; answers the text as shown in messages. Throws.
+    std::string OpenQuery(const std::string& sql, const std::string& code = {});
+    // Empties target and copies Query's rows into it, views suspended.
+    void CopyQuery(TMemData& target);
+    std::string FirstRowText(const char* field, const char* fallback) const;
+    std::string LoadTemplates(TMemDataList& list, const char* placeholder, bool preferSaved);
+
+    TDBConnect* connect_;
+};
+
+// Occurrence `occurrence` of text (blanks removed) in sheet d, searched column
+// by column, top to bottom, comparing cell texts without blanks and "?".
+// Answers the 1-based row, or -1.
+int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence, int sheet);
+
+// The text without any blank (code 32).
+std::string RemoveBlanks(const std::string& text);

@@ -1,0 +1,177 @@
+#include "dbconnect.h"
+
+#include <memory>
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
+// How long a statement waits for another program's lock before it fails.
+constexpr int BusyTimeoutMs = 2000;
+
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+Statement Prepare(sqlite3* db, const std::string& sql, const std::vector<TValue>& params)
+{
+    if (!db)
+        throw TDBError(DatabaseNotOpen);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw TDBError(sqlite3_errmsg(db));
+    Statement statement(raw, &sqlite3_finalize);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int index = static_cast<int>(i) + 1;
+        const TValue& value = params[i];
+        int rc = SQLITE_OK;
+        if (const auto* text = std::get_if<std::string>(&value))
+            rc = sqlite3_bind_text(raw, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        else if (const auto* number = std::get_if<std::int64_t>(&value))
+            rc = sqlite3_bind_int64(raw, index, *number);
+        else if (const auto* real = std::get_if<double>(&value))
+            rc = sqlite3_bind_double(raw, index, *real);
+        else
+            rc = sqlite3_bind_null(raw, index);
+        if (rc != SQLITE_OK)
+            throw TDBError(sqlite3_errmsg(db));
+    }
+    return statement;
+}
+
+TFieldKind KindOfDeclared(const char* declared)
+{
+    std::string type = Upper(declared ? declared : "");
+    if (type.find("INT") != std::string::npos)
+        return TFieldKind::Integer;
+    if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+        type.find("DOUB") != std::string::npos)
+        return TFieldKind::Float;
+    return TFieldKind::Text;
+}
+
+TValue ColumnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    }
+}
+
+}  // namespace
+
+TDBConnect::~TDBConnect()
+{
+    Disconnect();
+}
+
+std::string TDBConnect::OpenDatabase(const std::string& path)
+{
+    LastResult = "ok";
+    if (Upper(path) == Upper(DatabaseName) && Connected())
+        return "ok";
+    DatabaseName = path;
+    Connect();
+    return LastResult;
+}
+
+void TDBConnect::Connect()
+{
+    Disconnect();
+    LastResult = "ok";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(DatabaseName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A file that is not a database opens lazily; reading its schema tells at once.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "pragma schema_version", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        LastResult = "数据库连接失败。\r\n" + reason + "\r\n" + DatabaseName;
+        return;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    Connection = db;
+}
+
+void TDBConnect::Disconnect() noexcept
+{
+    if (Connection) {
+        sqlite3_close_v2(Connection);
+        Connection = nullptr;
+    }
+}
+
+void TDBConnect::Execute(const std::string& sql, const std::vector<TValue>& params)
+{
+    Statement statement = Prepare(Connection, sql, params);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throw TDBError(sqlite3_errmsg(Connection));
+}
+
+void TDBConnect::Rollback() noexcept
+{
+    if (Connection && !sqlite3_get_autocommit(Connection))
+        sqlite3_exec(Connection, "rollback", nullptr, nullptr, nullptr);
+}
+
+void TDBQuery::Open(const std::string& sql, const std::vector<TValue>& params)
+{
+    Close();
+    sqlite3* db = connect_ ? connect_->Connection : nullptr;
+    Statement statement = Prepare(db, sql, params);
+    sqlite3_stmt* raw = statement.get();
+    TMemData result;
+    int columns = sqlite3_column_count(raw);
+    for (int i = 0; i < columns; ++i)
+        result.AddField(sqlite3_column_name(raw, i), KindOfDeclared(sqlite3_column_decltype(raw, i)));
+    result.Open();
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        result.Append();
+        for (int i = 0; i < columns; ++i)
+            result.SetValue(result.Fields()[i].Name, ColumnValue(raw, i));
+        result.Post();
+    }
+    if (rc != SQLITE_DONE)
+        throw TDBError(sqlite3_errmsg(db));
+    result.First();
+    data_ = std::move(result);
+}
+
+std::string QuotedStr(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+TCodeSql WithCode(const std::string& sql, const std::string& code)
+{
+    TCodeSql result{sql, sql, code};
+    std::size_t at = sql.find("%s");
+    if (at != std::string::npos) {
+        result.Shown.replace(at, 2, QuotedStr(code));
+        result.Run.replace(at, 2, "?");
+    }
+    return result;
+}

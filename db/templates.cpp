@@ -1,0 +1,164 @@
+// Mapping templates: the default template of each statement, the working
+// template (the saved one, or a copy of the default), the save that replaces
+// a statement's saved template as a whole, and the completeness check.
+#include "dbbuffer.h"
+
+#include "db/sqltexts.h"
+
+namespace {
+
+int LastIndexOf(const TMemDataList& list, const std::string& name)
+{
+    for (int i = static_cast<int>(list.size()) - 1; i > 0; --i)
+        if (list[i].Name == name)
+            return i;
+    return 0;
+}
+
+bool IsBlank(const TValue& value)
+{
+    return ValueToString(value).empty();
+}
+
+}  // namespace
+
+std::string TDBBuffer::LoadTemplates(TMemDataList& list, const char* placeholder, bool preferSaved)
+{
+    if (!Ready())
+        return DatabaseNotOpen;
+    list.clear();
+    list.push_back({placeholder, false});
+    std::string shown;
+    try {
+        int codeField = CwbbData.FieldIndex("cwbb_dm");
+        for (int row = 0; row < CwbbData.RecordCount(); ++row) {
+            std::string code = ValueToString(CwbbData.ValueAt(row, codeField));
+            TMemDataRecord& entry = list.emplace_back();
+            if (preferSaved) {
+                shown = WithCode(sql::SavedTemplate, code).Shown;
+                OpenQuery(sql::SavedTemplate, code);
+                entry.IsNsr = true;
+            }
+            if (!preferSaved || Query.Data().RecordCount() == 0) {
+                shown = WithCode(sql::DefaultTemplate, code).Shown;
+                OpenQuery(sql::DefaultTemplate, code);
+                entry.IsNsr = false;
+            }
+            entry.Name = code;
+            CopyQuery(*entry.Data);
+        }
+    } catch (const std::exception& e) {
+        return "执行[" + shown + "]错误。\r\n" + e.what();
+    }
+    return "ok";
+}
+
+std::string TDBBuffer::LoadMbList()
+{
+    return LoadTemplates(MbList, "MbList", false);
+}
+
+std::string TDBBuffer::LoadNsrMbList()
+{
+    return LoadTemplates(NsrMbList, "NsrMbList", true);
+}
+
+int TDBBuffer::IndexOfMb(const std::string& cwbb_dm) const
+{
+    return LastIndexOf(MbList, cwbb_dm);
+}
+
+int TDBBuffer::IndexOfNsrMb(const std::string& cwbb_dm) const
+{
+    return LastIndexOf(NsrMbList, cwbb_dm);
+}
+
+TMemData& TDBBuffer::GetNsrMb(const std::string& cwbb_dm)
+{
+    if (NsrMbList.empty())
+        NsrMbList.push_back({"NsrMbList", false});
+    return *NsrMbList[IndexOfNsrMb(cwbb_dm)].Data;
+}
+
+std::string TDBBuffer::SaveNsrMb(const std::string& cwbb_dm)
+{
+    int index = IndexOfNsrMb(cwbb_dm);
+    if (index == 0 || NsrMbList[index].Data->RecordCount() == 0)
+        return "ok";
+    try {
+        OpenQuery(sql::SavedTemplate, cwbb_dm);
+    } catch (const std::exception& e) {
+        return std::string("保存财务报表模板错误.\r\n") + e.what();
+    }
+
+    TMemData& table = *NsrMbList[index].Data;
+    try {
+        connect_->StartTransaction();
+        connect_->Execute("delete from nsr_cwbbmb where cwbb_dm = ? and flh = 1", {cwbb_dm});
+
+        std::string columns = "cwbb_dm,flh,rec,xh";
+        std::string markers = "?,?,?,?";
+        for (int column = 1; column <= TemplateColumns; ++column) {
+            columns += "," + NumberedField("sj", column) + "," + NumberedField("kz", column);
+            markers += ",?,?";
+        }
+        const std::string insert = "insert into nsr_cwbbmb (" + columns + ") values (" + markers + ")";
+
+        TSuspendViews suspended(table);
+        auto asText = [&](int row, int field) {
+            const TValue& value = field < 0 ? TValue{} : table.ValueAt(row, field);
+            return std::holds_alternative<std::monostate>(value) ? value : TValue{ValueToString(value)};
+        };
+        const int xhField = table.FieldIndex("xh");
+        std::vector<int> textFields{table.FieldIndex("cwbb_dm"), table.FieldIndex("flh"), table.FieldIndex("rec")};
+        for (int column = 1; column <= TemplateColumns; ++column) {
+            textFields.push_back(table.FieldIndex(NumberedField("sj", column)));
+            textFields.push_back(table.FieldIndex(NumberedField("kz", column)));
+        }
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            std::vector<TValue> values{asText(row, textFields[0]), asText(row, textFields[1]), asText(row, textFields[2]),
+                                       xhField < 0 ? 0 : ValueToInteger(table.ValueAt(row, xhField))};
+            for (std::size_t i = 3; i < textFields.size(); ++i)
+                values.push_back(asText(row, textFields[i]));
+            connect_->Execute(insert, values);
+        }
+        connect_->Commit();
+    } catch (const std::exception& e) {
+        connect_->Rollback();
+        return std::string("保存财务报表模板错误。\r\n") + e.what();
+    }
+
+    int display = IndexOfMbBt(cwbb_dm);
+    if (display >= 1)
+        MbBtList[display].IsNsr = true;
+    return "ok";
+}
+
+std::string TDBBuffer::CheckNsrMb(const std::string& cwbb_dm)
+{
+    int index = IndexOfNsrMb(cwbb_dm);
+    if (index == 0)
+        return "ok";
+    const TMemData& table = *NsrMbList[index].Data;
+    int xhField = table.FieldIndex("xh");
+    int recField = table.FieldIndex("rec");
+    int missing = 0;
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        std::int64_t xh = xhField < 0 ? 0 : ValueToInteger(table.ValueAt(row, xhField));
+        if (xh != 0) {
+            // A data row needs its workbook row.
+            if (recField < 0 || IsBlank(table.ValueAt(row, recField)))
+                ++missing;
+            continue;
+        }
+        // The column row: a cell that asks for input ("4") needs its column letters.
+        for (int column = 1; column <= TemplateColumns; ++column) {
+            int sj = table.FieldIndex(NumberedField("sj", column));
+            int kz = table.FieldIndex(NumberedField("kz", column));
+            if (sj >= 0 && kz >= 0 && ValueToString(table.ValueAt(row, kz)) == "4" &&
+                IsBlank(table.ValueAt(row, sj)))
+                ++missing;
+        }
+    }
+    return missing > 0 ? "Check" : "ok";
+}

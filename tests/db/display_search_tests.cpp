@@ -1,0 +1,155 @@
+// Display data of the editor and the search data of the row matching.
+#include "dbtest.h"
+
+#include "util/sheetview.h"
+
+TEST_F(DbTest, DisplayColumnsFromTheHeaderRow)
+{
+    LoadAll();
+    ASSERT_EQ(buffer.MbBtList.size(), 3u);
+    EXPECT_EQ(buffer.MbBtList[0].cwbb_dm, "BtList");
+    const TMBBt& sheet = buffer.MbBtList[buffer.IndexOfMbBt("101")];
+    struct Case { int column; bool visible; const char* caption; const char* align; };
+    const Case cases[] = {
+        {1, true, "资产", "L"},             // blanks do not reach the caption
+        {2, true, "行次", "C"},
+        {3, true, "期末余额", "R"},         // anything but L and C is right
+        {4, false, "", "L"},                // null cell: hidden
+        {5, true, "负债和所有者权益", "L"}, // empty second item: left
+        {6, true, "", "L"},                 // two items: shown, no caption
+        {7, false, "", "L"},
+    };
+    for (const Case& c : cases) {
+        const TBt& bt = sheet.Bt[c.column - 1];
+        EXPECT_EQ(bt.Visible, c.visible) << c.column;
+        EXPECT_EQ(bt.Caption, c.caption) << c.column;
+        EXPECT_EQ(bt.Alignment, c.align) << c.column;
+    }
+    // No header row: every column hidden, alignments empty.
+    const TMBBt& income = buffer.MbBtList[buffer.IndexOfMbBt("102")];
+    for (const TBt& bt : income.Bt) {
+        EXPECT_FALSE(bt.Visible);
+        EXPECT_EQ(bt.Alignment, "");
+    }
+    EXPECT_EQ(buffer.IndexOfMbBt("999"), -1);
+}
+
+TEST_F(DbTest, LongestTextCountsGbkBytesAndKeepsTheFirst)
+{
+    Sql("update dm_cwbbmb set sj02 = 'abcdefgh' where cwbb_dm = '101' and xh = 0");  // 8 bytes, before 货币资金
+    Sql("update dm_cwbbmb set sj02 = '货币资金' where cwbb_dm = '101' and xh = 2");   // 8 bytes
+    LoadAll();
+    const TMBBt& sheet = buffer.MbBtList[buffer.IndexOfMbBt("101")];
+    EXPECT_EQ(sheet.Bt[1].LongestText, "abcdefgh");
+    EXPECT_EQ(sheet.Bt[0].LongestText, "货 币 资 金");  // 11 bytes beat 流动资产： (10)
+    EXPECT_EQ(sheet.Bt[4].LongestText, "流动负债：");
+    EXPECT_EQ(buffer.GetNsrMb("101").RecNo(), 0);
+}
+
+TEST_F(DbTest, SearchListLabelsAndOccurrences)
+{
+    LoadAll();
+    ASSERT_EQ(buffer.SerachStrList.size(), 3u);
+    const TSerachStrRec& sheet = buffer.SerachStrList[buffer.IndexOfSerachStr("101")];
+    EXPECT_EQ(sheet.FieldA, "sj01");
+    EXPECT_EQ(sheet.FieldB, "sj05");
+    ASSERT_EQ(sheet.Items.size(), 5u);
+    struct Case { int xh; const char* a; int countA; const char* b; int countB; };
+    const Case cases[] = {
+        {0, "A", 1, "E", 1},
+        {1, "流动资产：", 1, "流动负债：", 1},
+        {2, "货币资金", 1, "", 2},          // an empty label is counted with the row's own empty text
+        {3, "货币资金", 2, "短期借款", 1},  // blanks removed before counting
+        {4, "", 2, "应付账款", 1},
+    };
+    for (std::size_t i = 0; i < sheet.Items.size(); ++i) {
+        const TSerachStr& item = sheet.Items[i];
+        EXPECT_EQ(item.xh, cases[i].xh);
+        EXPECT_EQ(item.TextA, cases[i].a) << i;
+        EXPECT_EQ(item.CountA, cases[i].countA) << i;
+        EXPECT_EQ(item.TextB, cases[i].b) << i;
+        EXPECT_EQ(item.CountB, cases[i].countB) << i;
+    }
+    EXPECT_EQ(buffer.CountSerachText("101", "货币资金", "A"), 2);
+    EXPECT_EQ(buffer.CountSerachText("101", "短期借款", "B"), 1);
+    EXPECT_EQ(buffer.CountSerachText("999", "货币资金", "A"), 0);
+
+    // No header row: no label columns, empty texts.
+    const TSerachStrRec& income = buffer.SerachStrList[buffer.IndexOfSerachStr("102")];
+    EXPECT_EQ(income.FieldA, "");
+    ASSERT_EQ(income.Items.size(), 2u);
+    EXPECT_EQ(income.Items[1].TextA, "");
+}
+
+TEST_F(DbTest, SearchColumnsFromOneNumberOrNone)
+{
+    Sql("update dm_cwbbmb_bt set serachstr = '1' where cwbb_dm = '101'");
+    LoadAll();
+    const TSerachStrRec& one = buffer.SerachStrList[buffer.IndexOfSerachStr("101")];
+    EXPECT_EQ(one.FieldA, "sj01");
+    EXPECT_EQ(one.FieldB, "");
+    EXPECT_EQ(one.Items[3].TextB, "");
+
+    Sql("update dm_cwbbmb_bt set serachstr = NULL where cwbb_dm = '101'");
+    ASSERT_EQ(buffer.LoadCwbbAll(), "ok");
+    const TSerachStrRec& none = buffer.SerachStrList[buffer.IndexOfSerachStr("101")];
+    EXPECT_EQ(none.FieldA, "");
+    for (const TSerachStr& item : none.Items)
+        EXPECT_EQ(item.TextA, "");
+}
+
+namespace {
+
+// A workbook of one or more sheets given as rows of cell texts.
+class TableSheets : public TSheetView {
+public:
+    std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> sheets;
+
+    int SheetCount() const override { return static_cast<int>(sheets.size()); }
+    std::string SheetName(int sheet) const override { return sheets[sheet].first; }
+    int ColCount(int sheet) const override
+    {
+        std::size_t columns = 0;
+        for (const auto& row : sheets[sheet].second)
+            columns = std::max(columns, row.size());
+        return static_cast<int>(columns);
+    }
+    int RowCount(int sheet) const override { return static_cast<int>(sheets[sheet].second.size()); }
+    std::string CellText(int sheet, int col, int row) const override
+    {
+        const auto& cells = sheets[sheet].second[row];
+        return col < static_cast<int>(cells.size()) ? cells[col] : std::string();
+    }
+};
+
+}  // namespace
+
+TEST(FindSheetRow, ColumnMajorOccurrencesWithoutBlanksAndQuestionMarks)
+{
+    TableSheets book;
+    book.sheets.push_back({"Other", {{"货币资金"}}});
+    book.sheets.push_back({"资产负债表",
+                           {
+                               {"资产", "", "负债"},
+                               {"货 币?资金", "1", "货币资金"},
+                               {"", "", ""},
+                               {"货币资金", "2", "短期 借款"},
+                           }});
+    struct Case { const char* text; int occurrence; int row; };
+    const Case cases[] = {
+        {"货币资金", 1, 2},   // first column, top down
+        {"货币资金", 2, 4},
+        {"货币资金", 3, 2},   // then the next columns
+        {"货币资金", 4, -1},
+        {"短期借款", 1, 4},
+        {" 短期 借款 ", 1, 4},
+        {"", 1, -1},
+        {"   ", 1, -1},
+        {"资产负债", 1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSheetRow(book, c.text, c.occurrence, 1), c.row) << c.text << " #" << c.occurrence;
+    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, 0), 1);
+    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, 2), -1);
+    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, -1), -1);
+}
