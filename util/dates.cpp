@@ -1,5 +1,9 @@
 #include "dates.h"
 
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+
 using namespace std::chrono;
 
 year_month_day LastDayOfMonth(year_month_day date)
@@ -10,4 +14,43 @@ year_month_day LastDayOfMonth(year_month_day date)
 int QuarterOfDate(year_month_day date)
 {
     return (static_cast<int>(static_cast<unsigned>(date.month())) - 1) / 3 + 1;
+}
+
+std::string FormatDate(year_month_day date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+bool ParseDate(std::string_view text, year_month_day& date)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {};
+    const std::string_view fields[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
+    for (int i = 0; i < 3; ++i) {
+        auto [end, ec] = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), parts[i]);
+        if (ec != std::errc() || end != fields[i].data() + fields[i].size())
+            return false;
+    }
+    year_month_day parsed{year{parts[0]}, month{static_cast<unsigned>(parts[1])}, day{static_cast<unsigned>(parts[2])}};
+    if (!parsed.ok())
+        return false;
+    date = parsed;
+    return true;
+}
+
+year_month_day Today()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+           day{static_cast<unsigned>(local.tm_mday)};
 }
