@@ -5,7 +5,7 @@
 # application; libxml2 is a test-only oracle for well-formed XML.
 VENNARA_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsqlite3-dev zlib1g-dev libgtest-dev
+  libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev
 )
 
 vennara_missing_packages() {
