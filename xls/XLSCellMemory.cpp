@@ -232,6 +232,9 @@ void TXLSBlock::Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t re
     if (static_cast<std::int64_t>(Buffer.size()) + delta > std::numeric_limits<std::int32_t>::max())
         throw EXLSError("Cell store block too large");
 
+    // Rows that start after this one lie behind pos; at the buffer's end
+    // (the usual case when cells arrive in file order) there are none.
+    const bool rowsFollow = pos < Buffer.size();
     const auto at = Buffer.begin() + pos;
     const std::size_t overwrite = std::min<std::size_t>(removeCount, data.size());
     std::copy_n(data.begin(), overwrite, at);
@@ -240,9 +243,10 @@ void TXLSBlock::Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t re
     else
         Buffer.erase(at + static_cast<std::ptrdiff_t>(overwrite), at + removeCount);
 
-    for (std::int32_t& offset : Offsets)
-        if (offset > static_cast<std::int64_t>(rowPos))
-            offset = static_cast<std::int32_t>(offset + delta);
+    if (rowsFollow)
+        for (std::int32_t& offset : Offsets)
+            if (offset > static_cast<std::int64_t>(rowPos))
+                offset = static_cast<std::int32_t>(offset + delta);
 }
 
 // ---- TXLSRunIterator
