@@ -120,6 +120,9 @@ class TXLSCellStore {
 public:
     explicit TXLSCellStore(TXLSSharedStrings& strings);
 
+    // Every Store operation raises "Cell position out of range" for a
+    // position outside the sheet. A second cell at a position replaces the
+    // first.
     void StoreBlank(int col, int row, std::uint16_t format);
     // Stores true for any non-zero value.
     void StoreBoolean(int col, int row, int value, std::uint16_t format = 0);
@@ -128,8 +131,13 @@ public:
     // Adds the text to the shared string table (reusing an equal entry) and
     // stores a reference to it.
     void StoreText(int col, int row, std::u16string_view text, std::uint16_t format = 0);
+    // Adds one reference to the entry: "Index out of range" for an index
+    // outside the table, "SST String is Nil" for a released entry.
     void StoreSharedString(int col, int row, int index, std::uint16_t format = 0);
-    // "Invalid formula cell type" when the staging record has no result.
+    // "Invalid formula cell type" when the staging record has no result. A
+    // record is at most 65535 bytes: a formula that does not fit with its
+    // result is stored without its formula, and a result text that alone
+    // does not fit is shortened.
     void StoreFormula(const TXLSFormulaHelper& formula);
     // Overwrites the row's attributes; creates an empty row record when the
     // row has none.
