@@ -1,7 +1,7 @@
 // The shipped reference data: statements, default templates, header rows and
 // import file templates must agree with one another, since the conversion
 // joins them only through the cell codes and the "[xh,n]" placeholders.
-#include "db/dbcreate.h"
+#include "shipped_db.h"
 #include "util/columns.h"
 #include "util/delimited.h"
 
@@ -13,38 +13,16 @@
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::map<std::string, std::optional<std::string>>;
-
-std::vector<std::string> DataSqlFiles()
-{
-    std::vector<std::string> files;
-    std::stringstream list(VENNARA_DATA_SQL);
-    for (std::string file; std::getline(list, file, '|');)
-        files.push_back(file);
-    return files;
-}
-
-std::string Text(const Row& row, const std::string& column)
-{
-    auto it = row.find(column);
-    return it == row.end() || !it->second ? std::string() : *it->second;
-}
-
-std::string Field(const char* prefix, int n)
-{
-    char name[8];
-    std::snprintf(name, sizeof name, "%s%02d", prefix, n);
-    return name;
-}
+using shipped::Field;
+using shipped::Row;
+using shipped::Text;
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -98,7 +76,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         const std::string path = (dir_ / "Tallorin.db").string();
-        built_ = CreateDatabaseFromSql(path, DataSqlFiles());
+        built_ = CreateDatabaseFromSql(path, shipped::SqlFiles());
         if (built_ == "ok")
             sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     }
@@ -115,22 +93,10 @@ protected:
 
     static std::vector<Row> Select(const std::string& sql)
     {
-        std::vector<Row> rows;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
-            return rows;
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Row row;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                const auto* text = sqlite3_column_text(stmt, i);
-                row[sqlite3_column_name(stmt, i)] =
-                    text ? std::optional<std::string>(reinterpret_cast<const char*>(text)) : std::nullopt;
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(stmt);
+        std::string error;
+        std::vector<Row> rows = shipped::Select(db_, sql, error);
+        if (!error.empty())
+            ADD_FAILURE() << error;
         return rows;
     }
 

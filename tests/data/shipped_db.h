@@ -1,0 +1,68 @@
+// A database made from the shipped SQL files, for the checks of the
+// reference data, and plain SQLite reads of it.
+#pragma once
+
+#include "db/dbcreate.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace shipped {
+
+using Row = std::map<std::string, std::optional<std::string>>;
+
+// The SQL files that make Tallorin.db, in build order.
+inline std::vector<std::string> SqlFiles()
+{
+    std::vector<std::string> files;
+    std::stringstream list(VENNARA_DATA_SQL);
+    for (std::string file; std::getline(list, file, '|');)
+        files.push_back(file);
+    return files;
+}
+
+// Column text, "" for null or a missing column.
+inline std::string Text(const Row& row, const std::string& column)
+{
+    auto it = row.find(column);
+    return it == row.end() || !it->second ? std::string() : *it->second;
+}
+
+// "sj" + 3 -> "sj03".
+inline std::string Field(const char* prefix, int n)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "%s%02d", prefix, n);
+    return name;
+}
+
+// Every row of the query, every column as text; error receives the engine's
+// message when the query cannot run.
+inline std::vector<Row> Select(sqlite3* db, const std::string& sql, std::string& error)
+{
+    std::vector<Row> rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        error = sql + ": " + sqlite3_errmsg(db);
+        return rows;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Row row;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto* text = sqlite3_column_text(stmt, i);
+            row[sqlite3_column_name(stmt, i)] =
+                text ? std::optional<std::string>(reinterpret_cast<const char*>(text)) : std::nullopt;
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+}  // namespace shipped
