@@ -1,5 +1,7 @@
 #include "textfile.h"
 
+#include "util/paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path PathOf(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 // A name beside the target that no other writer uses.
 fs::path TemporaryBeside(const fs::path& target)
@@ -58,7 +55,7 @@ std::string SaveTextToFile(const std::string& fileName, const std::string& conte
     if (content.empty())
         return "ok";
 
-    const fs::path target = PathOf(fileName);
+    const fs::path target = Utf8Path(fileName);
     const fs::path temp = TemporaryBeside(target);
     errno = 0;
 #ifdef _WIN32

@@ -1,0 +1,43 @@
+#include "paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+fs::path Utf8Path(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathToUtf8(const fs::path& path)
+{
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string WithTrailingSeparator(const std::string& folder)
+{
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == static_cast<char>(fs::path::preferred_separator)))
+        return folder;
+    return folder + static_cast<char>(fs::path::preferred_separator);
+}
+
+std::string ExecutableFolder()
+{
+#ifdef _WIN32
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) == buffer.size())
+        buffer.resize(buffer.size() * 2);
+    buffer.resize(length);
+    fs::path exe(buffer);
+#else
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = fs::current_path(ec) / "program";
+#endif
+    return WithTrailingSeparator(PathToUtf8(exe.parent_path()));
+}
