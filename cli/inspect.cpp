@@ -1,0 +1,90 @@
+// The inspection commands; see inspect.h. Cell texts are those the
+// conversion writes (general decimal form, True/False, error texts), with
+// backslash, TAB, CR and LF escaped so that every cell stays on one line.
+#include "cli/inspect.h"
+
+#include <util/utf.h>
+#include <xls/XLSBook.h>
+
+#include <cstdio>
+#include <ostream>
+#include <variant>
+
+namespace {
+
+void ReadBook(TXLSBook& book, const std::string& file) {
+    book.SetFilename(file);
+    book.Read();
+}
+
+std::string CellName(int col, int row) {
+    std::string letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const char* KindName(const TXLSWorksheet& sheet, int col, int row, const TCellValue& value) {
+    if (std::holds_alternative<TCellEmpty>(value)) return "empty";
+    if (std::holds_alternative<bool>(value)) return "bool";
+    if (std::holds_alternative<double>(value)) return "number";
+    // Errors answer with their text; the store still knows them apart.
+    const auto ref = sheet.Cells().FindCell(col, row);
+    const TXLSCellKind kind = ref ? sheet.Cells().CellKind(*ref) : ckNone;
+    return kind == ckError || kind == ckFormulaError ? "error" : "text";
+}
+
+}  // namespace
+
+int ListSheets(const std::string& file, std::ostream& out) {
+    TXLSBook book;
+    ReadBook(book, file);
+    for (int i = 0; i < book.SheetCount(); ++i) out << Utf16ToUtf8(book.Sheets(i).Name()) << '\n';
+    return 0;
+}
+
+int ListCells(const std::string& file, const std::string& sheetName, std::ostream& out, std::ostream& err) {
+    TXLSBook book;
+    ReadBook(book, file);
+    TXLSWorksheet* sheet = book.SheetByName(sheetName);
+    if (!sheet) {
+        err << "No sheet named \"" << sheetName << "\" in " << file << '\n';
+        return 1;
+    }
+    sheet->ForEachCell([&](int col, int row, const TCellValue& value) {
+        out << CellName(col, row) << '\t' << KindName(*sheet, col, row, value) << '\t'
+            << Escaped(CellValueText(value)) << '\n';
+    });
+    return 0;
+}
+
+int SheetStatistics(const std::string& file, std::ostream& out) {
+    TXLSBook book;
+    ReadBook(book, file);
+    long long cells = 0;
+    double sum = 0;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        book.Sheets(i).ForEachCell([&](int, int, const TCellValue& value) {
+            if (std::holds_alternative<TCellNull>(value) || std::holds_alternative<TCellEmpty>(value)) return;
+            ++cells;
+            if (const double* number = std::get_if<double>(&value)) sum += *number;
+        });
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "cells=%lld sum=%.6g\n", cells, sum);
+    out << line;
+    return 0;
+}

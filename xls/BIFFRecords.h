@@ -1,0 +1,97 @@
+// The record handlers of a BIFF read: workbook globals (sheets, shared
+// strings, fonts, formats, XF, palette, date system) and worksheet cells
+// (blanks, numbers, RK, texts, booleans, errors, formulas with their cached
+// results, row attributes).
+//
+// Each handler gets the record's body as a TBIFFBody, whose reads are checked
+// against the body's length, and the state of the read. Handlers that need
+// the records after their own (SST its CONTINUE records, FORMULA a STRING,
+// SHRFMLA or ARRAY) read them from the stream themselves.
+//
+// Eight-bit texts of BIFF8 are Latin-1 code points ("compressed" UTF-16);
+// eight-bit texts of the older versions are in the Chinese ANSI code page.
+#pragma once
+
+#include "xls/BIFFStream.h"
+#include "xls/XLSCellStore.h"
+#include "xls/XLSWorkbookData.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Record identifiers the loop and the handlers share.
+enum : std::uint16_t {
+    brEOF = 0x000A,
+    brFILEPASS = 0x002F,
+    brCONTINUE = 0x003C,
+    brSST = 0x00FC,
+    brUSERSVIEWBEGIN = 0x01AA,
+    brUSERSVIEWEND = 0x01AB,
+};
+
+class TBIFFBody {
+public:
+    explicit TBIFFBody(std::span<const std::uint8_t> bytes) : Data(bytes) {}
+
+    std::size_t Size() const { return Data.size(); }
+    // "Record is too short" when the field does not lie inside the body.
+    std::span<const std::uint8_t> Bytes(std::size_t at, std::size_t count) const;
+    std::uint8_t U8(std::size_t at) const { return Bytes(at, 1)[0]; }
+    std::uint16_t U16(std::size_t at) const;
+    std::uint32_t U32(std::size_t at) const;
+    double F64(std::size_t at) const;
+
+private:
+    std::span<const std::uint8_t> Data;
+};
+
+// A shared formula (SHRFMLA) or array formula (ARRAY) with its range.
+struct TBIFFFormulaRange {
+    std::uint16_t Row1 = 0, Row2 = 0;
+    std::uint8_t Col1 = 0, Col2 = 0;
+    std::vector<std::uint8_t> Tokens;
+
+    bool Contains(int col, int row) const { return row >= Row1 && row <= Row2 && col >= Col1 && col <= Col2; }
+};
+
+// What the handlers work on during one read.
+struct TBIFFReadState {
+    TBIFFReadState(TXLSStream& stream, TXLSWorkbookData& book, TExcelVersion version)
+        : Stream(stream), Book(book), Version(version) {}
+
+    TXLSStream& Stream;
+    TXLSWorkbookData& Book;
+    TExcelVersion Version;
+    // The worksheet that cell records go to; none outside worksheet substreams.
+    TXLSWorksheet* Sheet = nullptr;
+    // One name per BOUNDSHEET record, chart sheets included.
+    std::vector<std::u16string> SheetNames;
+    // Shared formulas of the current substream and the last ARRAY record.
+    std::vector<TBIFFFormulaRange> SharedFormulas;
+    std::optional<TBIFFFormulaRange> PendingArray;
+    // The record being handled, for error messages; a handler that reads on
+    // sets it to the record it looked at last.
+    std::uint16_t RecordId = 0;
+    TXLSFormulaHelper Formula;
+};
+
+// Option byte at `at` (bit 0: UTF-16LE), then count characters.
+std::u16string ReadUnicodeString(const TBIFFBody& body, std::size_t at, std::size_t count);
+// One byte per character, each the code point of its value.
+std::u16string WidenBytes(std::span<const std::uint8_t> bytes);
+// Eight-bit text of the given version: widened for BIFF8, from code page 936 before.
+std::u16string DecodeBytes(TExcelVersion version, std::span<const std::uint8_t> bytes);
+
+// The value of an RK number.
+double DecodeRK(std::uint32_t rk);
+
+// Reads the SST body of that length and its CONTINUE records into the
+// workbook's shared string table.
+void ReadSST(TBIFFReadState& state, std::uint16_t length);
+
+// Handles a record of the globals or a worksheet whose body has been read;
+// false when the record has no handler here.
+bool HandleRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body);

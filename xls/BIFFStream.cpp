@@ -1,0 +1,118 @@
+// Reading the workbook stream; see BIFFStream.h. Sequential reads walk the
+// extents forward from the current one; Seek finds the extent again.
+#include "xls/BIFFStream.h"
+
+#include "xls/XLSSharedStrings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) throw EXLSError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> content(size > 0 ? std::size_t(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(content.data()), std::streamsize(content.size())))
+        throw EXLSError("Cannot read file \"" + fileName + "\"");
+    return OpenRead(std::move(content));
+}
+
+TExcelVersion TXLSStream::OpenRead(std::vector<std::uint8_t> content) {
+    File = std::move(content);
+    return Open();
+}
+
+TExcelVersion TXLSStream::Open() {
+    TExcelVersion version = xvNone;
+    if (TCompoundFile::IsCompoundFile(File)) {
+        const TCompoundFile document(File);
+        if (auto workbook = document.FindStream(u"Workbook")) {
+            Stream = std::move(*workbook);
+            version = xvExcel97;
+        } else if (auto book = document.FindStream(u"Book")) {
+            Stream = std::move(*book);
+            version = xvExcel50;
+        } else {
+            throw EXLSError("The file is not an Excel workbook");
+        }
+    } else {
+        Plain = true;
+        if (File.size() > 0xFFFFFFFFu) throw EXLSError("The file is not an Excel workbook");
+        Stream = TCfbStream{File.size(), {{0, std::uint32_t(File.size())}}};
+        if (File.size() >= 2 && File[0] == 0x09) {
+            if (File[1] == 0x00) version = xvExcel21;
+            else if (File[1] == 0x02) version = xvExcel30;
+            else if (File[1] == 0x04) version = xvExcel40;
+        }
+    }
+    std::uint64_t start = 0;
+    for (const TCfbExtent& extent : Stream.Extents) {
+        ExtentStart.push_back(start);
+        start += extent.Length;
+    }
+    Seek(0);
+    return version;
+}
+
+void TXLSStream::Seek(std::uint64_t pos) {
+    Pos = std::min(pos, Stream.Size);
+    const auto after = std::upper_bound(ExtentStart.begin(), ExtentStart.end(), Pos);
+    Extent = after == ExtentStart.begin() ? 0 : std::size_t(after - ExtentStart.begin() - 1);
+}
+
+std::size_t TXLSStream::Copy(std::uint8_t* buffer, std::size_t count) {
+    const std::size_t total = std::size_t(std::min<std::uint64_t>(count, Stream.Size - Pos));
+    std::size_t done = 0;
+    while (done < total) {
+        while (Pos - ExtentStart[Extent] >= Stream.Extents[Extent].Length) ++Extent;
+        const TCfbExtent& extent = Stream.Extents[Extent];
+        const std::uint64_t offset = Pos - ExtentStart[Extent];
+        const std::size_t take = std::size_t(std::min<std::uint64_t>(total - done, extent.Length - offset));
+        std::memcpy(buffer + done, File.data() + extent.FilePos + offset, take);
+        done += take;
+        Pos += take;
+    }
+    return total;
+}
+
+int TXLSStream::ReadHeader(std::uint16_t& id, std::uint16_t& length) {
+    std::uint8_t header[4];
+    const std::uint64_t at = Pos;
+    const std::size_t got = Copy(header, 4);
+    if (Decrypting) Cipher.Apply(at, nullptr, got);
+    if (got < 4) return int(got);
+    id = std::uint16_t(header[0] | header[1] << 8);
+    length = std::uint16_t(header[2] | header[3] << 8);
+    return 4;
+}
+
+std::size_t TXLSStream::Read(std::uint8_t* buffer, std::size_t count) {
+    const std::uint64_t at = Pos;
+    const std::size_t got = Copy(buffer, count);
+    if (Decrypting) Cipher.Apply(at, buffer, got);
+    return got;
+}
+
+std::size_t TXLSStream::ReadUndecrypted(std::uint8_t* buffer, std::size_t count) {
+    const std::uint64_t at = Pos;
+    const std::size_t got = Copy(buffer, count);
+    if (Decrypting) Cipher.Apply(at, nullptr, got);
+    return got;
+}
+
+std::uint16_t TXLSStream::PeekRecordId() {
+    const std::uint64_t at = Pos;
+    std::uint8_t header[4];
+    const std::size_t got = Copy(header, 4);
+    Seek(at);
+    return got < 4 ? 0 : std::uint16_t(header[0] | header[1] << 8);
+}
+
+bool TXLSStream::SetupDecryption(std::span<const std::uint8_t, 48> saltAndVerifier, std::u16string_view password) {
+    Decrypting = Cipher.Setup(password, saltAndVerifier.data(), saltAndVerifier.data() + 16,
+                              saltAndVerifier.data() + 32);
+    return Decrypting;
+}

@@ -1,0 +1,65 @@
+// The workbook stream of a binary workbook as BIFF records.
+//
+// TXLSStream holds the file's bytes and reads the workbook stream in place:
+// the "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound document, or
+// a whole plain file for the older BIFF2-BIFF4 workbooks. It reads record
+// headers and bodies and, once a FILEPASS record has been verified, decrypts
+// every body byte at its stream offset; headers and BOF bodies stay clear.
+// Reads never pass the end of the stream; they answer how much they read.
+#pragma once
+
+#include "xls/CompoundFile.h"
+#include "xls/RC4Crypt.h"
+#include "xls/XLSSheetData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TXLSStream {
+public:
+    // Reads the named file and opens its workbook stream; the version found:
+    // xvExcel97 for a "Workbook" stream, xvExcel50 for "Book", xvExcel21 to
+    // xvExcel40 for a plain file that starts with that BIFF version's BOF,
+    // xvNone for any other plain file.
+    TExcelVersion OpenRead(const std::string& fileName);
+    // The same on a copy of a file's content.
+    TExcelVersion OpenRead(std::vector<std::uint8_t> content);
+
+    bool IsPlainFile() const { return Plain; }
+    std::uint64_t Size() const { return Stream.Size; }
+    std::uint64_t Position() const { return Pos; }
+    void Seek(std::uint64_t pos);
+
+    // Identifier and body length of the next record; the number of header
+    // bytes read (4, fewer at the end of the stream).
+    int ReadHeader(std::uint16_t& id, std::uint16_t& length);
+    // Body bytes, decrypted when encryption is on; the number read.
+    std::size_t Read(std::uint8_t* buffer, std::size_t count);
+    // Body bytes that the format leaves unencrypted (BOF).
+    std::size_t ReadUndecrypted(std::uint8_t* buffer, std::size_t count);
+    // The identifier of the next record without moving; 0 at the end.
+    std::uint16_t PeekRecordId();
+
+    // Checks the password against a FILEPASS record's salt, verifier and
+    // verifier hash (16 bytes each); on success the bytes from the current
+    // position on are decrypted.
+    bool SetupDecryption(std::span<const std::uint8_t, 48> saltAndVerifier, std::u16string_view password);
+    bool Encrypted() const { return Decrypting; }
+
+private:
+    TExcelVersion Open();
+    std::size_t Copy(std::uint8_t* buffer, std::size_t count);
+
+    std::vector<std::uint8_t> File;
+    TCfbStream Stream;
+    std::vector<std::uint64_t> ExtentStart; // stream offset of each extent
+    std::size_t Extent = 0;                 // extent holding Pos (when Pos < Size)
+    std::uint64_t Pos = 0;
+    bool Plain = false;
+    bool Decrypting = false;
+    TBIFFCipher Cipher;
+};

@@ -1,0 +1,84 @@
+// The reader front; see XLSBook.h. The worksheets of the workbook data are
+// the sheet list, each knowing its position in it.
+#include "xls/XLSBook.h"
+
+#include <util/utf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+// The extension from the last "." of the name part, lower case, dot included.
+std::string LowerExtension(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of("/\\");
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = fileName.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension;
+}
+
+char FoldAZ(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+TXLSBook::TXLSBook() { Data.AddWorksheet(u"Sheet1"); }
+
+void TXLSBook::Clear() {
+    Data.Clear();
+    Biff.reset();
+}
+
+void TXLSBook::Read() {
+    const std::string extension = LowerExtension(FileName);
+    if (extension == ".xls" || extension == ".xlm") {
+        Clear();
+        BookVersion = xvExcel97;
+        Biff = std::make_unique<TBIFFBook>(Data, ErrorManager);
+        try {
+            Biff->ReadFile(FileName);
+        } catch (...) {
+            Data.Clear();
+            throw;
+        }
+        return;
+    }
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) throw EXLSError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) throw EXLSError("Cannot read file \"" + FileName + "\"");
+    Clear();
+    if (content.size() >= 4 && content[0] == 'P' && content[1] == 'K' && content[2] == 3 && content[3] == 4) {
+        BookVersion = xvExcel2007;
+        throw EXLSError("Office Open XML workbooks (.xlsx) cannot be read yet");
+    }
+    BookVersion = xvExcel97;
+    Biff = std::make_unique<TBIFFBook>(Data, ErrorManager);
+    try {
+        Biff->ReadContent(std::move(content));
+    } catch (...) {
+        Data.Clear();
+        throw;
+    }
+}
+
+TXLSWorksheet& TXLSBook::Sheets(int index) {
+    if (index < 0 || index >= SheetCount()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return *Data.Worksheets[std::size_t(index)];
+}
+
+TXLSWorksheet* TXLSBook::SheetByName(std::string_view name) {
+    for (const auto& sheet : Data.Worksheets) {
+        const std::string own = Utf16ToUtf8(sheet->Name());
+        if (own.size() == name.size() &&
+            std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) { return FoldAZ(a) == FoldAZ(b); }))
+            return sheet.get();
+    }
+    return nullptr;
+}
