@@ -1,0 +1,19 @@
+// The wizard run headless: the taxpayer record, the statements of its type
+// and a whole conversion, over the same logic the desktop windows call.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Options before the command: --db PATH (default Tallorin.db beside the program).
+struct TCliContext {
+    std::string DatabasePath;
+    std::ostream& Out;
+    std::ostream& Err;
+};
+
+// Each answers the exit code: 0 done, 1 failed (message on Err), 2 bad usage.
+int TaxpayerCommand(const TCliContext& context, const std::vector<std::string>& args);
+int StatementsCommand(const TCliContext& context, const std::vector<std::string>& args);
+int ConvertCommand(const TCliContext& context, const std::vector<std::string>& args);

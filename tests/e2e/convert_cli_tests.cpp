@@ -1,0 +1,200 @@
+// vennara-cli run as a user would: taxpayer set, statements, convert; the XML
+// it writes is parsed with libxml2 and its figures compared with the samples.
+#include "db/dbcreate.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> DataSql()
+{
+    std::vector<std::string> files;
+    std::stringstream list(VENNARA_DATA_SQL);
+    for (std::string file; std::getline(list, file, '|');)
+        files.push_back(file);
+    return files;
+}
+
+std::string Quote(const std::string& arg)
+{
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct TRun {
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("vennara-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        db = (dir / "Tallorin.db").string();
+        ASSERT_EQ(CreateDatabaseFromSql(db, DataSql()), "ok");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    TRun Cli(const std::vector<std::string>& args)
+    {
+        std::string command = Quote(VENNARA_BIN_DIR "/vennara-cli") + " --db " + Quote(db);
+        for (const std::string& arg : args)
+            command += " " + Quote(arg);
+        command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+        int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), ReadAll(dir / "out.txt"), ReadAll(dir / "err.txt")};
+    }
+
+    fs::path dir;
+    std::string db;
+};
+
+std::string Sample(const char* name)
+{
+    return std::string(VENNARA_SOURCE_DIR "/samples/") + name;
+}
+
+// XPath answers on a parsed file.
+struct TXml {
+    xmlDocPtr Doc;
+    xmlXPathContextPtr Context;
+    explicit TXml(const std::string& bytes)
+        : Doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "out.xml", nullptr, XML_PARSE_NONET)),
+          Context(Doc ? xmlXPathNewContext(Doc) : nullptr)
+    {
+    }
+    ~TXml()
+    {
+        xmlXPathFreeContext(Context);
+        xmlFreeDoc(Doc);
+    }
+    std::string String(const std::string& path) const
+    {
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST("string(" + path + ")").c_str(), Context);
+        std::string text = result && result->stringval ? reinterpret_cast<const char*>(result->stringval) : "";
+        xmlXPathFreeObject(result);
+        return text;
+    }
+    double Number(const std::string& path) const
+    {
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST path.c_str(), Context);
+        double value = result ? result->floatval : -1;
+        xmlXPathFreeObject(result);
+        return value;
+    }
+};
+
+}  // namespace
+
+TEST_F(CliTest, TaxpayerAndStatements)
+{
+    TRun run = Cli({"taxpayer"});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out, "nsrsbh=\nnsrmc=\ncwbblx_dm=\ncwbblx=\n");
+    EXPECT_EQ(Cli({"statements"}).Code, 1);
+
+    run = Cli({"taxpayer", "set", "--nsrsbh", "纳税人识别号", "--nsrmc", "X", "--type", "1"});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, "请输入纳税人识别号。\n");
+    EXPECT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "X", "--type", "7"}).Code, 1);
+    EXPECT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--bogus"}).Code, 2);
+
+    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
+    EXPECT_EQ(Cli({"taxpayer"}).Out, "nsrsbh=A1\nnsrmc=甲公司\ncwbblx_dm=1\ncwbblx=小企业会计准则\n");
+    EXPECT_EQ(Cli({"statements"}).Out, "101\t资产负债表\n102\t利润表\n103\t现金流量表\n");
+}
+
+TEST_F(CliTest, ConvertUsageAndChoiceErrors)
+{
+    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
+    const std::string book = Sample("small_enterprise.xls");
+    EXPECT_EQ(Cli({"convert", "--statement", "101=" + book + ":资产负债表"}).Code, 2);  // no period
+    EXPECT_EQ(Cli({"convert", "--period", "2024-13", "--statement", "101=" + book + ":资产负债表"}).Err,
+              "请选择月份。\n");
+    EXPECT_EQ(Cli({"convert", "--period", "2017-01", "--statement", "101=" + book + ":资产负债表"}).Err,
+              "请正确输入年。\n");
+    EXPECT_EQ(Cli({"convert", "--period", "2024Q1", "--statement", "101=/nonexistent.xls:S"}).Err,
+              "\"/nonexistent.xls\"不是财务报表文件。\n");
+    EXPECT_EQ(Cli({"convert", "--period", "2024Q1", "--statement", "101=" + book + ":没有"}).Err,
+              "工作簿“" + book + "”中没有工作表“没有”。\n");
+    EXPECT_EQ(Cli({"convert", "--period", "2024Q1", "--statement", "999=" + book + ":资产负债表"}).Code, 1);
+}
+
+// Both statement types from the .xls samples: every amount filled, totals that agree.
+TEST_F(CliTest, ConvertsTheSamplesCompletely)
+{
+    struct Case {
+        const char* type;
+        const char* book;
+        std::vector<std::pair<const char*, const char*>> statements;
+        const char* assets;       // line of total assets
+        const char* liabilities;  // line of total liabilities and equity
+    };
+    const Case cases[] = {
+        {"1", "small_enterprise.xls", {{"101", "资产负债表"}, {"102", "利润表"}, {"103", "现金流量表"}}, "30", "53"},
+        {"2",
+         "general_enterprise.xls",
+         {{"201", "资产负债表"}, {"202", "利润表"}, {"203", "现金流量表"}, {"204", "所有者权益变动表"}},
+         "34",
+         "72"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.book);
+        ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "91320500MA1TEST0" + std::string(c.type), "--nsrmc",
+                       "禾川&澄远 <测试>", "--type", c.type})
+                      .Code,
+                  0);
+        std::vector<std::string> args{"convert", "--period", "2024Q4", "--report-date", "2025-01-15", "--out",
+                                      (dir / "XML").string()};
+        for (auto [code, sheet] : c.statements) {
+            args.push_back("--statement");
+            args.push_back(std::string(code) + "=" + Sample(c.book) + ":" + sheet);
+        }
+        TRun run = Cli(args);
+        ASSERT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");  // every row matched, nothing left out
+        const fs::path file = dir / "XML" / ("91320500MA1TEST0" + std::string(c.type) + "_20241001_20241231_20250115.xml");
+        EXPECT_EQ(run.Out, file.string() + "\n");
+
+        const std::string bytes = ReadAll(file);
+        ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+        EXPECT_FALSE(std::regex_search(bytes, std::regex(R"(\[(\w+|\d+,\d+)\])"))) << "a placeholder is left";
+        TXml xml(bytes.substr(3));
+        ASSERT_NE(xml.Doc, nullptr);
+        EXPECT_EQ(xml.String("/*/*/nsrmc"), "禾川&澄远 <测试>");
+        EXPECT_EQ(xml.String("/*/*/skssqq"), "2024-10-01");
+        // Every amount is a number, and the balance sheet balances.
+        EXPECT_EQ(xml.Number("count(//*[ewbhxh]/*[not(self::ewbhxh)][string(number(.)) = 'NaN'])"), 0);
+        const std::string row = "(//*[ewbhxh='";
+        for (int column : {2, 3}) {
+            std::string assets = xml.String(row + c.assets + "'])[1]/*[" + std::to_string(column) + "]");
+            EXPECT_NE(assets, "0");
+            EXPECT_EQ(assets, xml.String(row + c.liabilities + "'])[1]/*[" + std::to_string(column) + "]"));
+        }
+    }
+}

@@ -1,0 +1,219 @@
+#include "convert.h"
+
+#include "util/columns.h"
+#include "util/dates.h"
+#include "util/paths.h"
+#include "util/selection.h"
+#include "util/textfile.h"
+#include "util/value.h"
+#include "wizard/taxpayer.h"
+#include "xls/XLSSheetData.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace {
+
+std::string WithoutDashes(std::string date)
+{
+    ReplaceAll(date, "-", "");
+    return date;
+}
+
+// The rec text as a row number, -1 when it is not an integer.
+int RowNumber(const std::string& text)
+{
+    int value = -1;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty() ? value : -1;
+}
+
+}  // namespace
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return;
+    std::string result;
+    result.reserve(text.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        result.append(text, done, at - done);
+        result += to;
+        done = at + from.size();
+    }
+    result.append(text, done, std::string::npos);
+    text = std::move(result);
+}
+
+void TConvert::ClearConvert()
+{
+    CWBB = TCWBB();
+}
+
+std::string TConvert::PrepareConvert(const std::string& folder, std::chrono::year_month_day today)
+{
+    try {
+        ClearConvert();
+        CWBB.cwbblx_dm = Buffer.GetCwbblxDm();
+        CWBB.cwbblx = Buffer.GetCwbblx();
+        CWBB.nsrsbh = Buffer.GetNsrsbh();
+        CWBB.nsrmc = Buffer.GetNsrmc();
+        CWBB.StartDate = SelSKSSQ.StartDate;
+        CWBB.EndDate = SelSKSSQ.EndDate;
+        CWBB.ReportDate = FormatDate(today);
+        CWBB.Xml = Buffer.GetCwbblxXml(CWBB.cwbblx_dm);
+        CWBB.FilledXml = CWBB.Xml;
+        if (CWBB.Xml.empty())
+            throw std::runtime_error("财务报表类型“" + CWBB.cwbblx + "”（" + CWBB.cwbblx_dm + "）没有XML模板，无法转换。");
+        if (std::string check = CheckNsrsbhForFileName(CWBB.nsrsbh); check != "ok")
+            throw std::runtime_error(check);
+
+        for (const TSelCWBB& choice : SelCWBBList) {
+            if (choice.cwbb_dm == "0")
+                continue;
+            TConvertCWBB& statement = CWBB.List.emplace_back();
+            statement.cwbb_dm = choice.cwbb_dm;
+            statement.cwbb = choice.cwbb;
+            statement.FileName = choice.FileName;
+            statement.SheetName = choice.SheetName;
+            if (!choice.SheetName.empty()) {
+                statement.Xml = Buffer.GetCwbbXml(choice.cwbb_dm);
+                statement.FilledXml = statement.Xml;
+            }
+        }
+
+        // A folder that cannot be made shows when the file is written.
+        std::error_code ignored;
+        std::filesystem::create_directories(Utf8Path(folder), ignored);
+        OutFile = WithTrailingSeparator(folder) + CWBB.nsrsbh + "_" + WithoutDashes(CWBB.StartDate) + "_" +
+                  WithoutDashes(CWBB.EndDate) + "_" + WithoutDashes(CWBB.ReportDate) + ".xml";
+        return "ok";
+    } catch (const std::exception& e) {
+        return std::string("准备转换财务报表出现错误。\r\n") + e.what();
+    }
+}
+
+std::string TConvert::FillStatement(TConvertCWBB& statement)
+{
+    const TXLSWorksheet* sheet = nullptr;
+    try {
+        XLS.SetFilename(statement.FileName);
+        XLS.Read();
+        sheet = XLS.SheetByName(statement.SheetName);
+    } catch (const std::exception& e) {
+        return std::string("无法读取工作簿“") + statement.FileName + "”：" + e.what();
+    }
+    if (!sheet)
+        return "工作簿“" + statement.FileName + "”中没有工作表“" + statement.SheetName + "”";
+
+    const TMemData& table = Buffer.GetNsrMb(statement.cwbb_dm);
+    if (table.RecordCount() == 0)
+        return "没有行列对应模板";
+    const int xhField = table.FieldIndex("xh");
+    const int recField = table.FieldIndex("rec");
+    int columnRow = -1;
+    for (int row = 0; row < table.RecordCount() && columnRow < 0; ++row)
+        if (ValueToInteger(table.ValueAt(row, xhField)) == 0)
+            columnRow = row;
+    if (columnRow < 0)
+        return "行列对应模板没有列对应行";
+
+    std::array<int, 30> kzFields{};
+    for (int n = 1; n <= TemplateColumns; ++n) {
+        ColumnLetters[n - 1] = ValueToString(table.ValueAt(columnRow, table.FieldIndex(NumberedField("sj", n))));
+        kzFields[n - 1] = table.FieldIndex(NumberedField("kz", n));
+    }
+
+    std::string& xml = statement.FilledXml;
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        const std::int64_t xh = ValueToInteger(table.ValueAt(row, xhField));
+        if (xh == 0)
+            continue;
+        const std::string rowText = ValueToString(table.ValueAt(row, recField));
+        for (int n = 1; n <= TemplateColumns; ++n) {
+            if (ValueToString(table.ValueAt(row, kzFields[n - 1])) != "2")
+                continue;
+            const std::string numMark = "[" + std::to_string(xh) + "," + std::to_string(n) + "]";
+            const std::string valueMark = "v" + numMark;
+            std::string text;
+            const int rowNo = rowText.empty() ? -1 : RowNumber(rowText);
+            const int colNo = ColumnLetters[n - 1].empty() ? -1 : ColLetterToNum(ColumnLetters[n - 1]);
+            if (rowNo != -1 && colNo != -1)
+                text = CellValueText(sheet->GetCellValue(colNo - 1, rowNo - 1));
+            ReplaceAll(xml, valueMark, XmlEscape(text));
+            ReplaceAll(xml, numMark, XmlEscape(Nvl(text, "0")));
+        }
+    }
+    return {};
+}
+
+std::string TConvert::FillTemplates()
+{
+    try {
+        for (TConvertCWBB& statement : CWBB.List) {
+            if (statement.FilledXml.empty())
+                continue;
+            statement.Skipped = FillStatement(statement);
+            if (!statement.Skipped.empty())
+                statement.FilledXml.clear();
+        }
+        for (const TConvertCWBB& statement : CWBB.List)
+            ReplaceAll(CWBB.FilledXml, "[" + statement.cwbb_dm + "]",
+                       statement.FilledXml.empty() ? std::string() : statement.FilledXml + "\r\n");
+        const std::pair<const char*, std::string> header[] = {
+            {"[nsrsbh]", Buffer.GetNsrsbh()}, {"[nsrmc]", Buffer.GetNsrmc()}, {"[ssqr]", CWBB.StartDate},
+            {"[sszr]", CWBB.EndDate},         {"[bsrq]", CWBB.ReportDate},
+        };
+        for (const auto& [mark, value] : header)
+            ReplaceAll(CWBB.FilledXml, mark, XmlEscape(value));
+
+        std::string saved = SaveTextToFile(OutFile, CWBB.FilledXml, true);
+        if (saved != "ok")
+            return "保存财务报表XML文件错误。\r\n" + saved;
+        return "ok";
+    } catch (const std::exception& e) {
+        return std::string("转换财务报表出现错误。\r\n") + e.what();
+    }
+}
+
+std::string TConvert::Convert(const std::string& folder, std::chrono::year_month_day today)
+{
+    std::string result = PrepareConvert(folder, today);
+    return result == "ok" ? FillTemplates() : result;
+}
+
+std::string TConvert::CompletionMessage() const
+{
+    std::string message = "财务报表转换完成。\r\nXML文件：" + OutFile;
+    bool first = true;
+    for (const TConvertCWBB& statement : CWBB.List) {
+        if (statement.Skipped.empty())
+            continue;
+        if (first)
+            message += "\r\n\r\n以下财务报表未能转换，没有写入XML文件：";
+        first = false;
+        message += "\r\n" + statement.cwbb + "（" + statement.cwbb_dm + "）：" + statement.Skipped + "。";
+    }
+    return message;
+}

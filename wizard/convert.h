@@ -1,0 +1,78 @@
+// The conversion: every chosen statement's workbook cells fill the
+// statement's XML fragment, the fragments fill the statement type's XML
+// template, taxpayer and period values fill the header, and the result is
+// written as one UTF-8 file named after the taxpayer and the period.
+//
+// Values are escaped for XML as they are inserted, so a name holding "&" or
+// a cell holding "<" still gives a well-formed file. A statement that had a
+// sheet chosen but could not be filled is left out, and the completion
+// message names it with the reason.
+#pragma once
+
+#include "db/dbbuffer.h"
+#include "xls/XLSBook.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+// One statement to convert.
+struct TConvertCWBB {
+    std::string cwbb_dm;
+    std::string cwbb;
+    std::string FileName;
+    std::string SheetName;
+    std::string Xml;        // the fragment as loaded; empty without a sheet
+    std::string FilledXml;  // the fragment being filled; empty when it contributes nothing
+    std::string Skipped;    // why a statement with a sheet was left out; empty otherwise
+};
+using TConvertCWBBList = std::vector<TConvertCWBB>;
+
+// What one conversion works on.
+struct TCWBB {
+    std::string cwbblx_dm;
+    std::string cwbblx;
+    std::string nsrsbh;
+    std::string nsrmc;
+    std::string StartDate;   // "yyyy-MM-dd"
+    std::string EndDate;
+    std::string ReportDate;  // the conversion's day
+    std::string Xml;         // the type template as loaded
+    std::string FilledXml;   // the content of the output file
+    TConvertCWBBList List;
+};
+
+class TConvert {
+public:
+    explicit TConvert(TDBBuffer& buffer) : Buffer(buffer) {}
+
+    TCWBB CWBB;
+    std::array<std::string, 30> ColumnLetters;  // of the statement being filled
+    std::string OutFile;
+
+    void ClearConvert();
+    // Gathers the taxpayer, the period (SelSKSSQ), the chosen statements
+    // (SelCWBBList) and the output path in folder; creates the folder.
+    std::string PrepareConvert(const std::string& folder, std::chrono::year_month_day today);
+    // Fills the fragments and the template and writes OutFile.
+    std::string FillTemplates();
+    // PrepareConvert, then FillTemplates; "ok" or the first message.
+    std::string Convert(const std::string& folder, std::chrono::year_month_day today);
+
+    // "财务报表转换完成。" with the file, and each statement left out with its reason.
+    std::string CompletionMessage() const;
+
+private:
+    // Fills one statement's fragment; answers why it was left out, or "".
+    std::string FillStatement(TConvertCWBB& statement);
+
+    TDBBuffer& Buffer;
+    TXLSBook XLS;
+};
+
+// The text with & < > " ' written as XML entities.
+std::string XmlEscape(const std::string& text);
+
+// Every occurrence of from in text replaced by to (exact, case-sensitive).
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
