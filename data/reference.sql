@@ -5,7 +5,7 @@ INSERT INTO dm_cwbblx (cwbblx_dm,cwbblx,pellor_cwbblx_dm,tessik_cwbblx_dm,xml) V
 <xqykjzzCwbb>
   <cwbbHead>
     <nsrsbh>[nsrsbh]</nsrsbh>
-    <nsrmc><![CDATA[[nsrmc]]]></nsrmc>
+    <nsrmc>[nsrmc]</nsrmc>
     <skssqq>[ssqr]</skssqq>
     <skssqz>[sszr]</skssqz>
     <bsrq>[bsrq]</bsrq>
@@ -23,7 +23,7 @@ INSERT INTO dm_cwbblx (cwbblx_dm,cwbblx,pellor_cwbblx_dm,tessik_cwbblx_dm,xml) V
 <ybqykjzzCwbb>
   <cwbbHead>
     <nsrsbh>[nsrsbh]</nsrsbh>
-    <nsrmc><![CDATA[[nsrmc]]]></nsrmc>
+    <nsrmc>[nsrmc]</nsrmc>
     <skssqq>[ssqr]</skssqq>
     <skssqz>[sszr]</skssqz>
     <bsrq>[bsrq]</bsrq>

@@ -50,8 +50,8 @@ def type_template(code: str, name: str, root: str) -> str:
         f"<{root}>",
         "  <cwbbHead>",
         "    <nsrsbh>[nsrsbh]</nsrsbh>",
-        # The name is inserted as typed; CDATA keeps "&" and "<" in it legal.
-        "    <nsrmc><![CDATA[[nsrmc]]]></nsrmc>",
+        # The conversion escapes every value it inserts, "&" and "<" included.
+        "    <nsrmc>[nsrmc]</nsrmc>",
         "    <skssqq>[ssqr]</skssqq>",
         "    <skssqz>[sszr]</skssqz>",
         "    <bsrq>[bsrq]</bsrq>",

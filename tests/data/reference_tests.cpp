@@ -394,7 +394,7 @@ TEST_F(ReferenceData, FilledImportFilesAreWellFormedXml)
                 xml = ReplaceAll(xml, "[" + Text(statement, "cwbb_dm") + "]", withStatements ? fragment + "\r\n" : "");
             }
             xml = ReplaceAll(xml, "[nsrsbh]", "91320500MA1W2X3Y4Z");
-            xml = ReplaceAll(xml, "[nsrmc]", name);
+            xml = ReplaceAll(xml, "[nsrmc]", "甲&amp;乙&lt;商贸&gt;有限公司");  // escaped as the conversion does
             xml = ReplaceAll(xml, "[ssqr]", "2024-10-01");
             xml = ReplaceAll(xml, "[sszr]", "2024-12-31");
             xml = ReplaceAll(xml, "[bsrq]", "2025-01-15");
