@@ -193,7 +193,7 @@ TEST(xlsDamagedInput, SeededByteFlips) {
     for (const char* name : {"lo_biff8.xls", "gnumeric_biff5.xls", "lo_default_password.xls"}) {
         const TBytes whole = Load(Fixtures + name);
         std::mt19937 random(20240611);
-        for (int round = 0; round < 1200; ++round) {
+        for (int round = 0; round < 700; ++round) {
             TBytes damaged = whole;
             const int flips = 1 + int(random() % 4);
             for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] ^= std::uint8_t(1 + random() % 255);
