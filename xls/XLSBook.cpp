@@ -2,6 +2,8 @@
 // the sheet list, each knowing its position in it.
 #include "xls/XLSBook.h"
 
+#include "xls/XLSReadXLSX.h"
+
 #include <util/utf.h>
 
 #include <algorithm>
@@ -56,7 +58,13 @@ void TXLSBook::Read() {
     Clear();
     if (content.size() >= 4 && content[0] == 'P' && content[1] == 'K' && content[2] == 3 && content[3] == 4) {
         BookVersion = xvExcel2007;
-        throw EXLSError("Office Open XML workbooks (.xlsx) cannot be read yet");
+        try {
+            TXLSReadXLSX(Data).Read(content);
+        } catch (...) {
+            Data.Clear();
+            throw;
+        }
+        return;
     }
     BookVersion = xvExcel97;
     Biff = std::make_unique<TBIFFBook>(Data, ErrorManager);

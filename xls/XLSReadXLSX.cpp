@@ -1,0 +1,974 @@
+// The package and SpreadsheetML reader; see XLSReadXLSX.h.
+//
+// Every part is parsed by a handler derived from TPartHandler, which keeps the
+// stack of elements it reads as nodes and skips the subtree of every element
+// it does not read: silently for elements of the schema that values do not
+// need, with warning 2001 for elements it does not know. Names are matched on
+// their local part, so a prefixed main namespace reads like the default one.
+#include "xls/XLSReadXLSX.h"
+
+#include "xls/XLSXmlReader.h"
+
+#include <util/utf.h>
+
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::string_view OfficeRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view PackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships/";
+constexpr std::string_view StrictRelationships = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+
+std::string FoldCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// "true" or "1", any case; everything else is false.
+bool ParseBool(std::string_view text) {
+    text = Trimmed(text);
+    return text == "1" || FoldCase(text) == "true";
+}
+
+// A decimal number with "." whatever the locale; 0 when the text is no number.
+double ParseNumber(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+    text = Trimmed(text);
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::uint16_t ParseStyle(const TXMLAttribute* attribute) {
+    const auto value = attribute ? ParseUnsigned(attribute->Raw) : std::nullopt;
+    return value && *value <= 0xFFFF ? static_cast<std::uint16_t>(*value) : 0;
+}
+
+// An A1 reference, "$" allowed before the column and the row, inside the
+// sheet's limits.
+bool ParseCellRef(std::string_view text, int& col, int& row) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '$') ++i;
+    int c = 0;
+    std::size_t letters = 0;
+    for (; i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')); ++i) {
+        if (++letters > 3) return false;
+        c = c * 26 + ((text[i] | 0x20) - 'a' + 1);
+    }
+    if (i < text.size() && text[i] == '$') ++i;
+    std::int64_t r = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (++digits > 7) return false;
+        r = r * 10 + (text[i] - '0');
+    }
+    if (letters == 0 || digits == 0 || i != text.size() || c - 1 > XLSMaxCol || r < 1 || r - 1 > XLSMaxRow) return false;
+    col = c - 1;
+    row = static_cast<int>(r - 1);
+    return true;
+}
+
+// "A1:C3" or a single cell; corners ordered.
+std::optional<TXLSFormulaHelper::TArea> ParseArea(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!ParseCellRef(text.substr(0, colon), c1, r1)) return std::nullopt;
+    if (colon == std::string_view::npos) {
+        c2 = c1;
+        r2 = r1;
+    } else if (!ParseCellRef(text.substr(colon + 1), c2, r2)) {
+        return std::nullopt;
+    }
+    return TXLSFormulaHelper::TArea{static_cast<std::uint16_t>(std::min(c1, c2)), static_cast<std::uint32_t>(std::min(r1, r2)),
+                                    static_cast<std::uint16_t>(std::max(c1, c2)), static_cast<std::uint32_t>(std::max(r1, r2))};
+}
+
+bool AreaHolds(const TXLSFormulaHelper::TArea& area, int col, int row) {
+    return col >= area.Col1 && col <= area.Col2 && row >= static_cast<int>(area.Row1) && row <= static_cast<int>(area.Row2);
+}
+
+std::string CellName(int col, int row) {
+    std::string letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+void ParseDocument(TXLSZipStream& stream, TXMLHandler& handler) {
+    TXMLReader reader;
+    reader.Parse([&stream](std::span<std::uint8_t> out) { return stream.Read(out); }, handler);
+}
+
+// ---- handlers ----
+
+enum class TNode : std::uint8_t {
+    Document,
+    Types,
+    Relationships,
+    Sst,
+    RichItem, // si or is
+    RichText,
+    RichRun,
+    RichRunText,
+    RichRunProps,
+    Workbook,
+    Sheets,
+    Worksheet,
+    SheetData,
+    Row,
+    Cell,
+    Value,
+    Formula,
+    Leaf, // read through its attributes alone
+};
+
+// A string item: its direct text, or its runs with their fonts.
+struct TRichText {
+    struct TRun {
+        std::string Text;
+        bool HasProperties = false;
+        TXLSFont Font;
+    };
+    std::string Plain;
+    std::vector<TRun> Runs;
+
+    void Clear() {
+        Plain.clear();
+        Runs.clear();
+    }
+    std::u16string Joined() const {
+        if (Runs.empty()) return Utf8ToUtf16(Plain);
+        std::u16string text;
+        for (const TRun& run : Runs) text += Utf8ToUtf16(run.Text);
+        return text;
+    }
+};
+
+class TPartHandler : public TXMLHandler {
+public:
+    explicit TPartHandler(const TXLSXWarning& warning) : Warning(warning) {}
+
+    void StartElement(const TXMLElement& element) final {
+        if (Skipped > 0) {
+            ++Skipped;
+        } else if (const auto node = Opened(Stack.back(), element)) {
+            Stack.push_back(*node);
+        } else {
+            Skipped = 1;
+        }
+    }
+    void EndElement() final {
+        if (Skipped > 0) {
+            --Skipped;
+            return;
+        }
+        const TNode node = Stack.back();
+        Stack.pop_back();
+        Closed(node);
+    }
+    void Characters(const TXMLText& text) final {
+        if (Skipped == 0) Text(Stack.back(), text);
+    }
+
+protected:
+    // The node of a child element of parent that is read; nothing when the
+    // element is skipped with its contents.
+    virtual std::optional<TNode> Opened(TNode parent, const TXMLElement& element) = 0;
+    virtual void Closed(TNode) {}
+    virtual void Text(TNode, const TXMLText&) {}
+
+    std::optional<TNode> Unknown(const TXMLElement& element) {
+        if (Warning) {
+            std::string name(element.Prefix);
+            if (!name.empty()) name += ':';
+            name += element.Local;
+            Warning(XLSXWarnUnknownElement, "Row 0: Unknown Element \"" + name + "\"");
+        }
+        return std::nullopt;
+    }
+
+    // Children of a string item (si, is) and of its runs; phonetic runs and
+    // properties are dropped.
+    std::optional<TNode> RichChild(TNode parent, const TXMLElement& element, TRichText& rich) {
+        const std::string_view name = element.Local;
+        switch (parent) {
+        case TNode::RichItem:
+            if (name == "t") return TNode::RichText;
+            if (name == "r") {
+                rich.Runs.emplace_back();
+                return TNode::RichRun;
+            }
+            if (IsOneOf(name, {"rPh", "phoneticPr", "extLst"})) return std::nullopt;
+            break;
+        case TNode::RichRun:
+            if (name == "t") return TNode::RichRunText;
+            if (name == "rPr") {
+                rich.Runs.back().HasProperties = true;
+                return TNode::RichRunProps;
+            }
+            break;
+        case TNode::RichRunProps:
+            RunProperty(element, rich.Runs.back().Font);
+            return std::nullopt;
+        default:
+            break;
+        }
+        return Unknown(element);
+    }
+    static void RichCharacters(TNode node, const TXMLText& text, TRichText& rich) {
+        if (node == TNode::RichText) XMLAppendText(text, rich.Plain);
+        else if (node == TNode::RichRunText) XMLAppendText(text, rich.Runs.back().Text);
+    }
+
+    std::vector<TNode> Stack{TNode::Document};
+
+private:
+    // A font property of a run: name, size, bold, italic and underline are
+    // kept; the others are known and dropped.
+    void RunProperty(const TXMLElement& element, TXLSFont& font) {
+        const TXMLAttribute* val = element.Attribute("val");
+        const bool on = !val || ParseBool(val->Raw) || Trimmed(val->Raw) == "on";
+        const std::string_view name = element.Local;
+        if (name == "rFont") {
+            font.Name = val ? Utf8ToUtf16(XMLValue(*val)) : std::u16string();
+        } else if (name == "sz") {
+            const double points = val ? ParseNumber(val->Raw) : 0;
+            font.Height = static_cast<std::uint16_t>(std::clamp(std::lround(points * 20), 0l, 65535l));
+        } else if (name == "b") {
+            font.Weight = on ? 700 : 400;
+        } else if (name == "i") {
+            font.Italic = on;
+        } else if (name == "u") {
+            const std::string kind = val ? XMLValue(*val) : "single";
+            font.Underline = kind == "single" ? 1 : kind == "double" ? 2 : kind == "singleAccounting" ? 0x21
+                           : kind == "doubleAccounting" ? 0x22 : 0;
+        } else if (!IsOneOf(name, {"charset", "family", "strike", "outline", "shadow", "condense", "extend", "color",
+                                   "vertAlign", "scheme"})) {
+            Unknown(element);
+        }
+    }
+
+    const TXLSXWarning& Warning;
+    int Skipped = 0;
+};
+
+// "[Content_Types].xml": Default and Override entries, the first of each key.
+class TContentTypesHandler : public TPartHandler {
+public:
+    TContentTypesHandler(const TXLSXWarning& warning, std::map<std::string, std::string>& defaults,
+                         std::map<std::string, std::string>& overrides)
+        : TPartHandler(warning), Defaults(defaults), Overrides(overrides) {}
+
+private:
+    std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
+        if (parent == TNode::Document && e.Local == "Types") return TNode::Types;
+        if (parent == TNode::Types && (e.Local == "Default" || e.Local == "Override")) {
+            const bool isDefault = e.Local == "Default";
+            const TXMLAttribute* key = e.Attribute(isDefault ? "Extension" : "PartName");
+            const TXMLAttribute* type = e.Attribute("ContentType");
+            if (key && type) {
+                std::string name = FoldCase(XMLValue(*key));
+                if (!isDefault && !name.starts_with('/')) name.insert(0, "/");
+                (isDefault ? Defaults : Overrides).try_emplace(std::move(name), XMLValue(*type));
+            }
+            return TNode::Leaf;
+        }
+        return Unknown(e);
+    }
+
+    std::map<std::string, std::string>& Defaults;
+    std::map<std::string, std::string>& Overrides;
+};
+
+struct TRelationship {
+    std::string Id, Type, Target;
+    bool External = false;
+};
+
+class TRelationshipsHandler : public TPartHandler {
+public:
+    using TPartHandler::TPartHandler;
+    std::vector<TRelationship> Items;
+
+private:
+    std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
+        if (parent == TNode::Document && e.Local == "Relationships") return TNode::Relationships;
+        if (parent == TNode::Relationships && e.Local == "Relationship") {
+            TRelationship& item = Items.emplace_back();
+            if (const TXMLAttribute* a = e.Attribute("Id")) item.Id = XMLValue(*a);
+            if (const TXMLAttribute* a = e.Attribute("Type")) item.Type = XMLValue(*a);
+            if (const TXMLAttribute* a = e.Attribute("Target")) item.Target = XMLValue(*a);
+            if (const TXMLAttribute* a = e.Attribute("TargetMode")) item.External = XMLValue(*a) == "External";
+            return TNode::Leaf;
+        }
+        return Unknown(e);
+    }
+};
+
+// The shared strings part: each si appended when it ends.
+class TSharedStringsHandler : public TPartHandler {
+public:
+    TSharedStringsHandler(const TXLSXWarning& warning, TXLSWorkbookData& data) : TPartHandler(warning), Data(data) {}
+
+private:
+    std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
+        if (parent == TNode::Document && e.Local == "sst") return TNode::Sst;
+        if (parent == TNode::Sst) {
+            if (e.Local == "si") {
+                Item.Clear();
+                return TNode::RichItem;
+            }
+            return e.Local == "extLst" ? std::nullopt : Unknown(e);
+        }
+        if (parent == TNode::RichItem || parent == TNode::RichRun || parent == TNode::RichRunProps)
+            return RichChild(parent, e, Item);
+        return Unknown(e);
+    }
+
+    void Text(TNode node, const TXMLText& text) override { RichCharacters(node, text, Item); }
+
+    // A plain item as it is; an item of runs as their joined text, with a
+    // formatting run for every run but a first one without properties.
+    void Closed(TNode node) override {
+        if (node != TNode::RichItem) return;
+        if (Item.Runs.empty()) {
+            Data.Strings.AppendString(Utf8ToUtf16(Item.Plain));
+            return;
+        }
+        std::u16string text;
+        std::vector<TXLSFormatRun> runs;
+        for (std::size_t i = 0; i < Item.Runs.size(); ++i) {
+            const TRichText::TRun& run = Item.Runs[i];
+            if ((i > 0 || run.HasProperties) && text.size() <= 0xFFFF)
+                runs.push_back({static_cast<std::uint16_t>(text.size()), FontIndex(run.Font)});
+            text += Utf8ToUtf16(run.Text);
+        }
+        Data.Strings.AppendString(std::move(text), std::move(runs));
+    }
+
+    // The index of an equal font in the workbook's font table, appended when new.
+    std::uint16_t FontIndex(const TXLSFont& font) {
+        const auto key = std::make_tuple(font.Name, font.Height, font.Weight, font.Italic, font.Underline, font.Color);
+        if (const auto found = Fonts.find(key); found != Fonts.end()) return found->second;
+        if (Data.Fonts.size() > 0xFFFF) return 0;
+        const auto index = static_cast<std::uint16_t>(Data.Fonts.size());
+        Data.Fonts.push_back(font);
+        Fonts.emplace(key, index);
+        return index;
+    }
+
+    TXLSWorkbookData& Data;
+    TRichText Item;
+    std::map<std::tuple<std::u16string, std::uint16_t, std::uint16_t, bool, std::uint8_t, std::uint16_t>, std::uint16_t> Fonts;
+};
+
+struct TSheetEntry {
+    std::u16string Name;
+    std::string RelationshipId;
+};
+
+// The workbook part: the sheet list in document order.
+class TWorkbookHandler : public TPartHandler {
+public:
+    using TPartHandler::TPartHandler;
+    std::vector<TSheetEntry> Sheets;
+
+private:
+    std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
+        const std::string_view name = e.Local;
+        if (parent == TNode::Document && name == "workbook") return TNode::Workbook;
+        if (parent == TNode::Workbook) {
+            if (name == "sheets") return TNode::Sheets;
+            if (IsOneOf(name, {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews",
+                               "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
+                               "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+                               "fileRecoveryPr", "webPublishObjects", "extLst", "AlternateContent"}))
+                return std::nullopt;
+        }
+        if (parent == TNode::Sheets && name == "sheet") {
+            TSheetEntry& sheet = Sheets.emplace_back();
+            if (const TXMLAttribute* a = e.Attribute("name")) sheet.Name = Utf8ToUtf16(XMLValue(*a));
+            if (const TXMLAttribute* a = e.PrefixedAttribute("id")) sheet.RelationshipId = XMLValue(*a);
+            return TNode::Leaf;
+        }
+        return Unknown(e);
+    }
+};
+
+// The array-formula and data-table areas of the sheet being read, for the
+// cells inside them that carry no formula of their own. Rows normally come
+// in ascending order, so only the areas that cover the current row are
+// searched (Active); areas that start below it wait (Pending). A row above
+// the current one rebuilds both lists from all areas.
+class TFormulaAreas {
+public:
+    struct TEntry {
+        TXLSFormulaHelper::TArea Area;
+        TXLSFormulaHelper::TForm MemberForm;
+        TXLSFormulaHelper::TCellPos Anchor;
+    };
+
+    void Add(const TEntry& entry) {
+        All.push_back(entry);
+        Place(All.size() - 1);
+    }
+
+    const TEntry* Find(int col, int row) {
+        if (All.empty()) return nullptr;
+        if (row != Row) MoveTo(row);
+        for (std::size_t i : Active)
+            if (AreaHolds(All[i].Area, col, row)) return &All[i];
+        return nullptr;
+    }
+
+private:
+    void Place(std::size_t i) {
+        const auto& area = All[i].Area;
+        if (static_cast<int>(area.Row1) > Row) Pending.push_back(i);
+        else if (static_cast<int>(area.Row2) >= Row) Active.push_back(i);
+    }
+
+    void MoveTo(int row) {
+        std::vector<std::size_t> candidates;
+        if (row > Row) {
+            candidates = std::move(Active);
+            candidates.insert(candidates.end(), Pending.begin(), Pending.end());
+        } else {
+            for (std::size_t i = 0; i < All.size(); ++i) candidates.push_back(i);
+        }
+        Active.clear();
+        Pending.clear();
+        Row = row;
+        for (std::size_t i : candidates) Place(i);
+    }
+
+    std::vector<TEntry> All;
+    std::vector<std::size_t> Active, Pending;
+    int Row = -1;
+};
+
+// One worksheet part: each cell stored as its element ends, each row's
+// attributes as the row ends.
+class TWorksheetHandler : public TPartHandler {
+public:
+    TWorksheetHandler(const TXLSXWarning& warning, TXLSCellStore& store, const TXLSSharedStrings& strings,
+                      std::string partName)
+        : TPartHandler(warning), Store(store), Strings(strings), PartName(std::move(partName)) {}
+
+private:
+    enum TCellType : std::uint8_t { stctB, stctN, stctD, stctE, stctS, stctStr, stctInlineStr };
+    enum TFormulaType : std::uint8_t { stcftNormal, stcftArray, stcftDataTable, stcftShared };
+
+    struct TSharedFormula {
+        TXLSFormulaHelper::TCellPos Master;
+        TXLSFormulaHelper::TArea Area;
+    };
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw EXLSError(what + " in " + PartName + ", cell " + CellName(Col, Row));
+    }
+
+    std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
+        const std::string_view name = e.Local;
+        switch (parent) {
+        case TNode::Document:
+            if (name == "worksheet") return TNode::Worksheet;
+            break;
+        case TNode::Worksheet:
+            if (name == "sheetData") return TNode::SheetData;
+            if (IsOneOf(name, {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetCalcPr",
+                               "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
+                               "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
+                               "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+                               "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                               "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF",
+                               "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst",
+                               "AlternateContent"}))
+                return std::nullopt;
+            break;
+        case TNode::SheetData:
+            if (name == "row") {
+                BeginRow(e);
+                return TNode::Row;
+            }
+            break;
+        case TNode::Row:
+            if (name == "c") {
+                BeginCell(e);
+                return TNode::Cell;
+            }
+            if (name == "extLst") return std::nullopt;
+            break;
+        case TNode::Cell:
+            if (name == "v") return TNode::Value;
+            if (name == "f") {
+                BeginFormula(e);
+                return TNode::Formula;
+            }
+            if (name == "is") {
+                HasInline = true;
+                return TNode::RichItem;
+            }
+            if (name == "extLst") return std::nullopt;
+            break;
+        case TNode::RichItem:
+        case TNode::RichRun:
+        case TNode::RichRunProps:
+            return RichChild(parent, e, Inline);
+        default:
+            break;
+        }
+        return Unknown(e);
+    }
+
+    void Text(TNode node, const TXMLText& text) override {
+        if (node == TNode::Value) XMLAppendText(text, Value);
+        else if (node == TNode::Formula) XMLAppendText(text, FormulaText);
+        else RichCharacters(node, text, Inline);
+    }
+
+    void Closed(TNode node) override {
+        if (node == TNode::Cell) StoreCell();
+        else if (node == TNode::Row) EndRow();
+    }
+
+    // A row without r follows the previous one.
+    void BeginRow(const TXMLElement& e) {
+        if (const TXMLAttribute* r = e.Attribute("r")) {
+            const auto number = ParseUnsigned(r->Raw);
+            if (!number || *number < 1 || *number > XLSMaxRow + 1u)
+                throw EXLSError("Invalid row number \"" + XMLValue(*r) + "\" in " + PartName);
+            RowIndex = static_cast<int>(*number - 1);
+        } else {
+            if (RowIndex >= XLSMaxRow) throw EXLSError("Row without number after the last row in " + PartName);
+            ++RowIndex;
+        }
+        LastCol = -1;
+        RowAttributes = TXLSRowAttributes();
+        RowAttributes.Format = ParseStyle(e.Attribute("s"));
+        const auto flag = [&e](std::string_view name, std::uint8_t bit) -> std::uint8_t {
+            const TXMLAttribute* a = e.Attribute(name);
+            return a && ParseBool(a->Raw) ? bit : 0;
+        };
+        RowAttributes.Options = flag("hidden", 1) | flag("customHeight", 2) | flag("collapsed", 4) |
+                                flag("thickTop", 8) | flag("thickBot", 16) | flag("ph", 32);
+        const TXMLAttribute* height = e.Attribute("ht");
+        const double points = height ? ParseNumber(height->Raw) : 0;
+        RowAttributes.Height =
+            points != 0 ? static_cast<std::uint16_t>(std::clamp(std::lround(points * 20), 0l, 65535l)) : 65535;
+        const TXMLAttribute* level = e.Attribute("outlineLevel");
+        const auto outline = level ? ParseUnsigned(level->Raw) : std::nullopt;
+        RowAttributes.OutlineLevel = static_cast<std::uint8_t>(outline ? std::min<std::uint64_t>(*outline, 7) : 0);
+    }
+
+    void EndRow() { Store.SetRowAttributes(RowIndex, RowAttributes); }
+
+    // A cell without r takes the column after the row's previous cell.
+    void BeginCell(const TXMLElement& e) {
+        if (const TXMLAttribute* r = e.Attribute("r")) {
+            if (!ParseCellRef(r->Raw, Col, Row))
+                throw EXLSError("Invalid cell reference \"" + XMLValue(*r) + "\" in " + PartName);
+        } else {
+            Row = std::max(RowIndex, 0);
+            if (LastCol >= XLSMaxCol)
+                throw EXLSError("Cell without reference right of the last column in " + PartName + ", row " +
+                                std::to_string(Row + 1));
+            Col = LastCol + 1;
+        }
+        LastCol = Col;
+        Format = ParseStyle(e.Attribute("s"));
+        Type = stctN;
+        if (const TXMLAttribute* t = e.Attribute("t")) {
+            static constexpr std::string_view Names[] = {"b", "n", "d", "e", "s", "str", "inlineStr"};
+            const auto* found = std::find(std::begin(Names), std::end(Names), t->Raw);
+            if (found == std::end(Names)) Fail("Unknown cell type \"" + XMLValue(*t) + "\"");
+            Type = static_cast<TCellType>(found - std::begin(Names));
+        }
+        Value.clear();
+        HasFormula = false;
+        HasInline = false;
+        Inline.Clear();
+    }
+
+    void BeginFormula(const TXMLElement& e) {
+        HasFormula = true;
+        FormulaText.clear();
+        FormulaType = stcftNormal;
+        if (const TXMLAttribute* t = e.Attribute("t")) {
+            const std::string type = XMLValue(*t);
+            FormulaType = type == "array" ? stcftArray : type == "dataTable" ? stcftDataTable
+                        : type == "shared" ? stcftShared : stcftNormal;
+        }
+        const auto text = [&e](std::string_view name) {
+            const TXMLAttribute* a = e.Attribute(name);
+            return a ? XMLValue(*a) : std::string();
+        };
+        FormulaRef = text("ref");
+        SharedIndex = ParseUnsigned(text("si"));
+        TableOptions = static_cast<std::uint8_t>((ParseBool(text("dt2D")) ? 4 : 0) | (ParseBool(text("dtr")) ? 8 : 0) |
+                                                 (ParseBool(text("del1")) ? 1 : 0) | (ParseBool(text("del2")) ? 2 : 0));
+        Input1 = text("r1");
+        Input2 = text("r2");
+    }
+
+    // The area of an array or table formula, the cell itself without ref.
+    TXLSFormulaHelper::TArea FormulaArea() const {
+        if (FormulaRef.empty()) return {static_cast<std::uint16_t>(Col), static_cast<std::uint32_t>(Row),
+                                        static_cast<std::uint16_t>(Col), static_cast<std::uint32_t>(Row)};
+        const auto area = ParseArea(FormulaRef);
+        if (!area) Fail("Invalid formula range \"" + FormulaRef + "\"");
+        return *area;
+    }
+
+    void StoreCell() {
+        if (HasFormula) StoreFormulaCell();
+        else if (const TFormulaAreas::TEntry* area = Areas.Find(Col, Row)) StoreAreaMember(*area);
+        else if (!Value.empty()) StoreValue();
+        else if (Type == stctInlineStr) Store.StoreText(Col, Row, Inline.Joined(), Format);
+        else Store.StoreBlank(Col, Row, Format);
+    }
+
+    void StoreValue() {
+        switch (Type) {
+        case stctB:
+            Store.StoreBoolean(Col, Row, ParseBool(Value) ? 1 : 0, Format);
+            break;
+        case stctN:
+            Store.StoreNumber(Col, Row, ParseNumber(Value), Format);
+            break;
+        case stctE:
+            Store.StoreError(Col, Row, XLSErrorCodeOfText(Utf8ToUtf16(Value)), Format);
+            break;
+        case stctS: {
+            const auto index = ParseUnsigned(Value);
+            if (!index) Fail("Invalid shared string index \"" + Value + "\"");
+            if (*index >= static_cast<std::uint64_t>(Strings.Count()))
+                Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) +
+                     " strings");
+            Store.StoreSharedString(Col, Row, static_cast<int>(*index), Format);
+            break;
+        }
+        case stctStr:
+            throw EXLSError("Illegal use of formula string");
+        case stctD:
+        case stctInlineStr:
+            break;
+        }
+    }
+
+    void SetResult() {
+        switch (Type) {
+        case stctB:
+            Formula.SetResultBoolean(ParseBool(Value));
+            break;
+        case stctN:
+            Formula.SetResultNumber(ParseNumber(Value));
+            break;
+        case stctE:
+            Formula.SetResultError(Utf8ToUtf16(Value));
+            break;
+        case stctStr:
+            Formula.SetResultText(Utf8ToUtf16(Value));
+            break;
+        case stctD:
+            throw EXLSError("Date cells not supported");
+        case stctS:
+        case stctInlineStr:
+            throw EXLSError("Unsupported type of formula cell: " + std::to_string(static_cast<int>(Type)));
+        }
+    }
+
+    void StartFormula() {
+        Formula.Reset();
+        Formula.Col = Col;
+        Formula.Row = Row;
+        Formula.Format = Format;
+    }
+
+    // A shared formula's master keeps its text; a dependant inside the
+    // master's area is stored with the compiled form of a reference to its
+    // master (token 0x01, the master's row in 32 and its column in 16 bits),
+    // from which its own formula follows by the offset between the two.
+    void StoreFormulaCell() {
+        StartFormula();
+        const TXLSFormulaHelper::TCellPos self{static_cast<std::uint16_t>(Col), static_cast<std::uint32_t>(Row)};
+        switch (FormulaType) {
+        case stcftNormal:
+            Formula.SetText(Utf8ToUtf16(FormulaText));
+            break;
+        case stcftArray:
+            Formula.Area = FormulaArea();
+            Areas.Add({*Formula.Area, TXLSFormulaHelper::ffArrayMember, self});
+            Formula.Form = TXLSFormulaHelper::ffArray;
+            Formula.SetText(Utf8ToUtf16(FormulaText));
+            break;
+        case stcftDataTable: {
+            Areas.Add({FormulaArea(), TXLSFormulaHelper::ffTableMember, self});
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            ParseCellRef(Input1, c1, r1);
+            ParseCellRef(Input2, c2, r2);
+            Formula.Table = TXLSFormulaHelper::TTable{TableOptions, static_cast<std::uint16_t>(c1), static_cast<std::uint32_t>(r1),
+                                                      static_cast<std::uint16_t>(c2), static_cast<std::uint32_t>(r2)};
+            Formula.Form = TXLSFormulaHelper::ffTable;
+            break;
+        }
+        case stcftShared:
+            if (!SharedIndex) Fail("Shared formula without index");
+            if (!FormulaText.empty()) {
+                Formula.SetText(Utf8ToUtf16(FormulaText));
+                Shared.insert_or_assign(*SharedIndex, TSharedFormula{self, FormulaArea()});
+            } else {
+                const auto master = Shared.find(*SharedIndex);
+                if (master == Shared.end()) Fail("Shared formula " + std::to_string(*SharedIndex) + " has no master cell");
+                if (AreaHolds(master->second.Area, Col, Row)) {
+                    const auto& m = master->second.Master;
+                    const std::uint8_t exp[] = {0x01,
+                                                static_cast<std::uint8_t>(m.Row), static_cast<std::uint8_t>(m.Row >> 8),
+                                                static_cast<std::uint8_t>(m.Row >> 16), static_cast<std::uint8_t>(m.Row >> 24),
+                                                static_cast<std::uint8_t>(m.Col), static_cast<std::uint8_t>(m.Col >> 8)};
+                    Formula.SetCompiled(exp);
+                }
+            }
+            break;
+        }
+        SetResult();
+        Store.StoreFormula(Formula);
+    }
+
+    void StoreAreaMember(const TFormulaAreas::TEntry& area) {
+        StartFormula();
+        Formula.Form = area.MemberForm;
+        Formula.Anchor = area.Anchor;
+        SetResult();
+        Store.StoreFormula(Formula);
+    }
+
+    TXLSCellStore& Store;
+    const TXLSSharedStrings& Strings;
+    std::string PartName;
+
+    // The row being read.
+    int RowIndex = -1;
+    int LastCol = -1;
+    TXLSRowAttributes RowAttributes;
+
+    // The cell being read.
+    int Col = 0, Row = 0;
+    std::uint16_t Format = 0;
+    TCellType Type = stctN;
+    std::string Value;
+    bool HasInline = false;
+    TRichText Inline;
+
+    // Its formula.
+    bool HasFormula = false;
+    TFormulaType FormulaType = stcftNormal;
+    std::string FormulaText, FormulaRef, Input1, Input2;
+    std::optional<std::uint64_t> SharedIndex;
+    std::uint8_t TableOptions = 0;
+
+    TXLSFormulaHelper Formula;
+    TFormulaAreas Areas;
+    std::unordered_map<std::uint64_t, TSharedFormula> Shared;
+};
+
+// "xl/_rels/workbook.xml.rels" for "xl/workbook.xml"; "_rels/.rels" for the package.
+std::string RelationshipsPartName(std::string_view partName) {
+    const std::size_t slash = partName.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : partName.substr(0, slash + 1);
+    const std::string_view file = slash == std::string_view::npos ? partName : partName.substr(slash + 1);
+    return std::string(folder) + "_rels/" + std::string(file) + ".rels";
+}
+
+// A target resolved against the folder of its source part; an absolute
+// target from the package root. "../" removes the segment before it.
+std::string ResolvePartName(std::string_view sourcePart, std::string_view target) {
+    std::string path;
+    if (target.starts_with('/')) {
+        path = target.substr(1);
+    } else {
+        const std::size_t slash = sourcePart.rfind('/');
+        if (slash != std::string_view::npos) path = std::string(sourcePart.substr(0, slash + 1));
+        path += target;
+    }
+    std::vector<std::string_view> segments;
+    const std::string_view all(path);
+    for (std::size_t start = 0; start <= all.size();) {
+        std::size_t end = all.find('/', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view segment = all.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string resolved;
+    for (std::string_view segment : segments) {
+        if (!resolved.empty()) resolved += '/';
+        resolved += segment;
+    }
+    return resolved;
+}
+
+}  // namespace
+
+std::string OPCRelationshipType(std::string_view name) {
+    return std::string(name.starts_with("metadata/") ? PackageRelationships : OfficeRelationships) + std::string(name);
+}
+
+bool OPCIsRelationshipType(std::string_view type, std::string_view name) {
+    return type == OPCRelationshipType(name) ||
+           (type.starts_with(StrictRelationships) && type.substr(StrictRelationships.size()) == name);
+}
+
+// ---- TOPCPackage ----
+
+void TOPCPackage::Open(std::span<const std::uint8_t> file) {
+    Archive.Open(file);
+    const TXLSXWarning noWarnings;
+    {
+        auto stream = Archive.OpenEntry("[Content_Types].xml");
+        TContentTypesHandler handler(noWarnings, DefaultTypes, OverrideTypes);
+        ParseDocument(*stream, handler);
+    }
+    // Each relationship part is read once, breadth first: a part reached a
+    // second time (along another path or around a cycle) gets no children.
+    std::set<std::string> read;
+    std::deque<TOPCItem*> queue{&RootItem};
+    while (!queue.empty()) {
+        TOPCItem& item = *queue.front();
+        queue.pop_front();
+        const std::string relsName = RelationshipsPartName(item.PartName);
+        if (!read.insert(FoldCase(relsName)).second || Archive.Find(relsName) < 0) continue;
+        ReadRelationships(item, relsName);
+        for (const auto& child : item.Children)
+            if (!child->External) queue.push_back(child.get());
+    }
+    WorkbookItem = nullptr;
+    for (const auto& child : RootItem.Children) {
+        if (!OPCIsRelationshipType(child->Type, "officeDocument")) continue;
+        if (WorkbookItem) throw EXLSError("More than one workbook in OPC");
+        WorkbookItem = child.get();
+    }
+    if (!WorkbookItem) throw EXLSError("Can not find workbook in OPC");
+}
+
+void TOPCPackage::ReadRelationships(TOPCItem& item, const std::string& relsName) {
+    const TXLSXWarning noWarnings;
+    TRelationshipsHandler handler(noWarnings);
+    auto stream = Archive.OpenEntry(relsName);
+    ParseDocument(*stream, handler);
+    for (TRelationship& relationship : handler.Items) {
+        auto child = std::make_unique<TOPCItem>();
+        child->Type = std::move(relationship.Type);
+        child->Id = std::move(relationship.Id);
+        child->External = relationship.External;
+        if (!child->External) child->PartName = ResolvePartName(item.PartName, relationship.Target);
+        child->Target = std::move(relationship.Target);
+        item.Children.push_back(std::move(child));
+    }
+}
+
+std::string TOPCPackage::ContentType(std::string_view partName) const {
+    const std::string key = "/" + FoldCase(partName);
+    if (const auto found = OverrideTypes.find(key); found != OverrideTypes.end()) return found->second;
+    const std::size_t dot = key.rfind('.');
+    if (dot != std::string::npos && key.find('/', dot) == std::string::npos)
+        if (const auto found = DefaultTypes.find(key.substr(dot + 1)); found != DefaultTypes.end()) return found->second;
+    return {};
+}
+
+TOPCItem* TOPCPackage::SingleChild(TOPCItem& parent, std::string_view typeName) {
+    TOPCItem* found = nullptr;
+    for (const auto& child : parent.Children) {
+        if (!OPCIsRelationshipType(child->Type, typeName)) continue;
+        if (found) throw EXLSError("OPC: only one item of type " + OPCRelationshipType(typeName) + " excpected");
+        found = child.get();
+    }
+    return found;
+}
+
+TOPCItem* TOPCPackage::ChildById(TOPCItem& parent, std::string_view id) {
+    const std::string folded = FoldCase(id);
+    for (const auto& child : parent.Children)
+        if (FoldCase(child->Id) == folded) return child.get();
+    return nullptr;
+}
+
+std::unique_ptr<TXLSZipStream> TOPCPackage::OpenPart(TOPCItem& item) const {
+    if (item.PartName.empty()) throw EXLSError("Can not find file " + item.Target + " in ZIP");
+    auto stream = Archive.OpenEntry(item.PartName);
+    item.Consumed = true;
+    return stream;
+}
+
+// ---- TXLSReadXLSX ----
+
+TXLSReadXLSX::TXLSReadXLSX(TXLSWorkbookData& data, TXLSXWarning warning) : Data(data), Warning(std::move(warning)) {}
+
+void TXLSReadXLSX::Read(std::span<const std::uint8_t> file) {
+    Package.Open(file);
+    TOPCItem& workbook = Package.Workbook();
+    TOPCPackage::SingleChild(Package.Root(), "metadata/core-properties");
+    TOPCPackage::SingleChild(workbook, "styles");
+    TOPCPackage::SingleChild(workbook, "connections");
+    if (TOPCItem* strings = TOPCPackage::SingleChild(workbook, "sharedStrings")) ReadSharedStrings(*strings);
+
+    TWorkbookHandler handler(Warning);
+    {
+        auto stream = Package.OpenPart(workbook);
+        ParseDocument(*stream, handler);
+    }
+    for (TSheetEntry& entry : handler.Sheets) Data.AddWorksheet(std::move(entry.Name));
+    for (std::size_t i = 0; i < handler.Sheets.size(); ++i) {
+        TOPCItem* item = TOPCPackage::ChildById(workbook, handler.Sheets[i].RelationshipId);
+        if (item && OPCIsRelationshipType(item->Type, "chartsheet")) continue;
+        if (!item) throw EXLSError("Can not find worksheet in OPC");
+        if (!OPCIsRelationshipType(item->Type, "worksheet"))
+            throw EXLSError("OPC Item is not of excpected type \"" + OPCRelationshipType("worksheet") + "\"");
+        ReadSheet(*Data.Worksheets[i], *item);
+    }
+}
+
+void TXLSReadXLSX::ReadSharedStrings(TOPCItem& item) {
+    TSharedStringsHandler handler(Warning, Data);
+    auto stream = Package.OpenPart(item);
+    ParseDocument(*stream, handler);
+}
+
+void TXLSReadXLSX::ReadSheet(TXLSWorksheet& sheet, TOPCItem& item) {
+    TWorksheetHandler handler(Warning, sheet.Cells(), Data.Strings, item.PartName);
+    auto stream = Package.OpenPart(item);
+    ParseDocument(*stream, handler);
+}

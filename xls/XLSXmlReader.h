@@ -1,0 +1,109 @@
+// A streaming XML reader for the parts of an Office Open XML package.
+//
+// The document is pulled from a byte source in chunks and parsed in place:
+// each start tag, end tag and piece of character data is handed to a handler
+// as it is met, with names and attribute values as views into the reader's
+// buffer, valid only during the call. Nothing of the document is kept beyond
+// the stack of open element names, so a worksheet of any size is read in
+// constant memory. Entities are decoded only when a handler asks for a text
+// (XMLAppendText), so attributes and texts that no one reads cost nothing.
+//
+// Documents must be UTF-8 (an encoding declaration naming anything else is
+// refused). Comments and processing instructions are skipped, CDATA sections
+// are character data, document type declarations are refused (no entity of
+// a document can expand). Nesting is capped at XMLMaxDepth levels and a
+// single tag or text at XMLMaxToken bytes; end tags must match their start
+// tags and the document must close every element it opens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int XMLMaxDepth = 256;
+constexpr std::size_t XMLMaxToken = 16u << 20;
+
+struct TXMLAttribute {
+    std::string_view Prefix; // before the colon, empty without one
+    std::string_view Local;
+    std::string_view Raw;    // the value as written, entities not decoded
+};
+
+struct TXMLElement {
+    std::string_view Prefix;
+    std::string_view Local;
+    std::span<const TXMLAttribute> Attributes;
+
+    // The first attribute without a prefix whose name is local; null if none.
+    const TXMLAttribute* Attribute(std::string_view local) const;
+    // The first attribute with a prefix other than xmlns whose local name is
+    // local (r:id, whatever the prefix is bound to); null if none.
+    const TXMLAttribute* PrefixedAttribute(std::string_view local) const;
+};
+
+// Character data as met: Escaped text still holds its entity references,
+// CDATA content does not.
+struct TXMLText {
+    std::string_view Bytes;
+    bool Escaped = true;
+};
+
+class TXMLHandler {
+public:
+    virtual ~TXMLHandler() = default;
+    virtual void StartElement(const TXMLElement& element) = 0;
+    virtual void EndElement() = 0;
+    // Character data inside the current element; an element's text may come
+    // in several pieces (around comments or CDATA sections).
+    virtual void Characters(const TXMLText& text) = 0;
+};
+
+// Appends the decoded bytes of raw to out: the five predefined entities and
+// numeric character references become their characters, any other reference
+// from "&" to the next ";" is dropped, and an "&" without a following ";"
+// stays as it is.
+void XMLAppendDecoded(std::string_view raw, std::string& out);
+void XMLAppendText(const TXMLText& text, std::string& out);
+// The decoded value of an attribute.
+std::string XMLValue(const TXMLAttribute& attribute);
+
+// Fills out with up to out.size() bytes of the document; 0 at its end.
+using TXMLSource = std::function<std::size_t(std::span<std::uint8_t>)>;
+
+class TXMLReader {
+public:
+    // Parses the whole document, calling the handler for every event. Raises
+    // EXLSError for a malformed document; an exception from the handler ends
+    // the parse as it is.
+    void Parse(const TXMLSource& source, TXMLHandler& handler);
+
+private:
+    enum class TStep { Done, NeedMore };
+
+    bool Fill(const TXMLSource& source);
+    TStep Markup(TXMLHandler& handler);
+    TStep Comment();
+    TStep CData(TXMLHandler& handler);
+    TStep ProcessingInstruction();
+    TStep EndTag(TXMLHandler& handler);
+    TStep StartTag(TXMLHandler& handler);
+    // Parses the attributes of a tag from Cursor up to its closing ">" or
+    // "/>" (or "?>" for a declaration); NeedMore when the buffer ends first.
+    TStep Attributes(char closing, bool& empty);
+    std::string_view Name();
+    void SkipBlanks();
+    char At(std::size_t pos) const { return static_cast<char>(Buffer[pos]); }
+
+    std::vector<std::uint8_t> Buffer;
+    std::size_t Pos = 0;    // first unparsed byte
+    std::size_t End = 0;    // end of the bytes read
+    std::size_t Cursor = 0; // scan position inside the current token
+    bool Eof = false;
+    std::vector<TXMLAttribute> Attrs;
+    std::vector<std::string> Open; // names of the open elements
+    int Depth = 0;
+};
