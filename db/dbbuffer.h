@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TSheetView;
@@ -139,3 +140,15 @@ int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence
 
 // The text without any blank (code 32).
 std::string RemoveBlanks(const std::string& text);
+
+// The rows of the given labels' cells in one sheet, found in one visit of
+// the sheet's cells: Find answers what FindSheetRow answers, by lookup.
+class TLabelIndex {
+public:
+    TLabelIndex(const TSheetView& book, int sheet, const std::vector<std::string>& labels);
+    // The 1-based row of the label's occurrence-th cell, -1 when none.
+    int Find(const std::string& text, int occurrence) const;
+
+private:
+    std::unordered_map<std::string, std::vector<int>> rows_;
+};

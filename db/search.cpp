@@ -7,6 +7,7 @@
 #include "util/sheetview.h"
 
 #include <algorithm>
+#include <tuple>
 
 std::string RemoveBlanks(const std::string& text)
 {
@@ -122,4 +123,55 @@ int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence
         }
     }
     return -1;
+}
+
+namespace {
+
+// Whether a cleaned label could be the text of a number cell ("1234.5",
+// "-2.25E20", "INF"); if none can, number cells need not be formatted.
+bool CouldBeNumberText(const std::string& label)
+{
+    return label.find_first_not_of("0123456789.-+EINAF") == std::string::npos;
+}
+
+}  // namespace
+
+TLabelIndex::TLabelIndex(const TSheetView& book, int sheet, const std::vector<std::string>& labels)
+{
+    bool withNumbers = false;
+    for (const std::string& label : labels) {
+        std::string target = RemoveBlanks(label);
+        if (target.empty())
+            continue;
+        withNumbers = withNumbers || CouldBeNumberText(target);
+        rows_.try_emplace(std::move(target));
+    }
+    if (rows_.empty() || sheet < 0 || sheet >= book.SheetCount())
+        return;
+
+    // The cells that hold a label, then put into the search order: column
+    // by column, top to bottom.
+    std::vector<std::tuple<int, int, std::vector<int>*>> found;
+    std::string cleaned;
+    book.ForEachText(sheet, withNumbers, [&](int col, int row, std::string_view text) {
+        cleaned.clear();
+        for (char c : text)
+            if (c != ' ' && c != '?')
+                cleaned += c;
+        if (auto it = rows_.find(cleaned); it != rows_.end())
+            found.emplace_back(col, row, &it->second);
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto& [col, row, rows] : found)
+        rows->push_back(row + 1);
+}
+
+int TLabelIndex::Find(const std::string& text, int occurrence) const
+{
+    auto it = rows_.find(RemoveBlanks(text));
+    if (it == rows_.end() || occurrence < 1 || static_cast<std::size_t>(occurrence) > it->second.size())
+        return -1;
+    return it->second[static_cast<std::size_t>(occurrence) - 1];
 }

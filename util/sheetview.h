@@ -4,7 +4,9 @@
 // The workbook reader serves it; tests serve it from a table of texts.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 class TSheetView {
 public:
@@ -18,4 +20,11 @@ public:
     virtual int RowCount(int sheet) const = 0;
     // The cell's value as text (numbers in their general decimal form), empty for no cell.
     virtual std::string CellText(int sheet, int col, int row) const = 0;
+
+    // Calls visit(col, row, text) for every cell of the sheet with a non-empty
+    // text, in any order; number cells only when withNumbers is set. This
+    // base version asks CellText for every position of the extent; a reader
+    // that knows its stored cells does better.
+    virtual void ForEachText(int sheet, bool withNumbers,
+                             const std::function<void(int col, int row, std::string_view text)>& visit) const;
 };

@@ -14,13 +14,20 @@ int IndexOfSheet(const TSheetView& book, const std::string& name)
 namespace {
 
 // Finds each item's row in sheet d: by its A label, else by its B label.
+// The sheet's cells are visited once for all labels.
 void MatchItems(TSerachStrRec& search, const TSheetView& view, int d)
 {
+    std::vector<std::string> labels;
+    for (const TSerachStr& item : search.Items) {
+        labels.push_back(item.TextA);
+        labels.push_back(item.TextB);
+    }
+    const TLabelIndex index(view, d, labels);
     search.Matched = true;
     for (TSerachStr& item : search.Items) {
-        item.Row = FindSheetRow(view, item.TextA, item.CountA, d);
+        item.Row = index.Find(item.TextA, item.CountA);
         if (item.Row == -1)
-            item.Row = FindSheetRow(view, item.TextB, item.CountB, d);
+            item.Row = index.Find(item.TextB, item.CountB);
     }
 }
 

@@ -37,3 +37,26 @@ std::string TXLSSheetView::CellText(int sheet, int col, int row) const
 {
     return CellValueText(Sheet(sheet).GetCellValue(col, row));
 }
+
+void TXLSSheetView::ForEachText(int sheet, bool withNumbers,
+                                const std::function<void(int col, int row, std::string_view text)>& visit) const
+{
+    Sheet(sheet);  // checks the position
+    TXLSWorksheet& worksheet = *Sheets[static_cast<std::size_t>(sheet)];
+    std::string text;
+    worksheet.ForEachCell([&](int col, int row, const TCellValue& value) {
+        if (const auto* wide = std::get_if<std::u16string>(&value)) {
+            text = Utf16ToUtf8(*wide);
+        } else if (std::holds_alternative<double>(value)) {
+            if (!withNumbers)
+                return;
+            text = CellValueText(value);
+        } else if (std::holds_alternative<bool>(value)) {
+            text = CellValueText(value);
+        } else {
+            return;
+        }
+        if (!text.empty())
+            visit(col, row, text);
+    });
+}

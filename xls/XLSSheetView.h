@@ -23,6 +23,9 @@ public:
     int RowCount(int sheet) const override;
     // CellValueText of the cell; "" for no cell and for a blank cell.
     std::string CellText(int sheet, int col, int row) const override;
+    // Visits the stored cells only, and formats numbers only when asked to.
+    void ForEachText(int sheet, bool withNumbers,
+                     const std::function<void(int col, int row, std::string_view text)>& visit) const override;
 
 private:
     const TXLSWorksheet& Sheet(int sheet) const;

@@ -1,0 +1,82 @@
+// The label index answers exactly what the plain column-by-column search
+// answers, on random sheets full of repeated labels, through both the
+// generic sheet view and the workbook reader's own.
+#include "db/dbbuffer.h"
+#include "util/utf.h"
+#include "xls/XLSSheetView.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Labels as templates hold them and as sheets write them (blanks, "?").
+const char* const Vocabulary[] = {"货币资金", "货 币 资金", "货币?资金", "短期借款", "1", "12.5", "True",
+                                  "合计",     "其中：",    "",          "A",        "1234.5"};
+
+struct TRandomSheet {
+    std::vector<std::unique_ptr<TXLSWorksheet>> Sheets;
+    TXLSSharedStrings Strings;
+
+    explicit TRandomSheet(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        auto& sheet = *Sheets.emplace_back(std::make_unique<TXLSWorksheet>(u"S", 0, Strings));
+        const int cells = 400;
+        for (int i = 0; i < cells; ++i) {
+            const int col = static_cast<int>(random() % 6);
+            const int row = static_cast<int>(random() % 80);
+            switch (random() % 5) {
+            case 0: sheet.Cells().StoreNumber(col, row, random() % 2 ? 1.0 : 12.5); break;
+            case 1: sheet.Cells().StoreBoolean(col, row, 1); break;
+            case 2: sheet.Cells().StoreBlank(col, row, 0); break;
+            default:
+                sheet.Cells().StoreText(col, row, Utf8ToUtf16(Vocabulary[random() % std::size(Vocabulary)]));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST(LabelIndex, AnswersAsThePlainSearchDoes)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        TRandomSheet book(seed);
+        TXLSSheetView view(book.Sheets);
+        const std::vector<std::string> labels(std::begin(Vocabulary), std::end(Vocabulary));
+        const TLabelIndex index(view, 0, labels);
+
+        // The generic view's visit (every position through CellText) gives the same index.
+        struct TGeneric : TSheetView {
+            const TXLSSheetView& Inner;
+            explicit TGeneric(const TXLSSheetView& inner) : Inner(inner) {}
+            int SheetCount() const override { return Inner.SheetCount(); }
+            std::string SheetName(int s) const override { return Inner.SheetName(s); }
+            int ColCount(int s) const override { return Inner.ColCount(s); }
+            int RowCount(int s) const override { return Inner.RowCount(s); }
+            std::string CellText(int s, int c, int r) const override { return Inner.CellText(s, c, r); }
+        } generic(view);
+        const TLabelIndex genericIndex(generic, 0, labels);
+
+        for (const std::string& label : labels)
+            for (int occurrence = 0; occurrence <= 12; ++occurrence) {
+                const int expected = FindSheetRow(view, label, occurrence, 0);
+                EXPECT_EQ(index.Find(label, occurrence), expected) << seed << " " << label << " #" << occurrence;
+                EXPECT_EQ(genericIndex.Find(label, occurrence), expected) << seed << " " << label;
+            }
+        EXPECT_EQ(index.Find("不在表中", 1), -1);
+    }
+}
+
+TEST(LabelIndex, LabelsThatAreNoNumberTextSkipNumberCells)
+{
+    TRandomSheet book(7);
+    TXLSSheetView view(book.Sheets);
+    const TLabelIndex index(view, 0, {"货币资金"});
+    EXPECT_EQ(index.Find("12.5", 1), -1);  // not asked for, not indexed
+    EXPECT_EQ(index.Find("货 币资金", 1), FindSheetRow(view, "货币资金", 1, 0));
+    const TLabelIndex outside(view, 3, {"货币资金"});
+    EXPECT_EQ(outside.Find("货币资金", 1), -1);
+}
