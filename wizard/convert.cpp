@@ -5,7 +5,7 @@
 #include "util/paths.h"
 #include "util/selection.h"
 #include "util/textfile.h"
-#include "util/value.h"
+#include "wizard/fill.h"
 #include "wizard/taxpayer.h"
 #include "xls/XLSSheetData.h"
 
@@ -145,26 +145,24 @@ std::string TConvert::FillStatement(TConvertCWBB& statement)
         kzFields[n - 1] = table.FieldIndex(NumberedField("kz", n));
     }
 
-    std::string& xml = statement.FilledXml;
+    TPlaceholderValues values = HeaderValues();
     for (int row = 0; row < table.RecordCount(); ++row) {
         const std::int64_t xh = ValueToInteger(table.ValueAt(row, xhField));
         if (xh == 0)
             continue;
         const std::string rowText = ValueToString(table.ValueAt(row, recField));
+        const int rowNo = rowText.empty() ? -1 : RowNumber(rowText);
         for (int n = 1; n <= TemplateColumns; ++n) {
             if (ValueToString(table.ValueAt(row, kzFields[n - 1])) != "2")
                 continue;
-            const std::string numMark = "[" + std::to_string(xh) + "," + std::to_string(n) + "]";
-            const std::string valueMark = "v" + numMark;
-            std::string text;
-            const int rowNo = rowText.empty() ? -1 : RowNumber(rowText);
             const int colNo = ColumnLetters[n - 1].empty() ? -1 : ColLetterToNum(ColumnLetters[n - 1]);
+            std::string text;
             if (rowNo != -1 && colNo != -1)
                 text = CellValueText(sheet->GetCellValue(colNo - 1, rowNo - 1));
-            ReplaceAll(xml, valueMark, XmlEscape(text));
-            ReplaceAll(xml, numMark, XmlEscape(Nvl(text, "0")));
+            values.SetCell(xh, n, std::move(text));
         }
     }
+    statement.FilledXml = FillPlaceholders(statement.FilledXml, values);
     return {};
 }
 
@@ -178,15 +176,11 @@ std::string TConvert::FillTemplates()
             if (!statement.Skipped.empty())
                 statement.FilledXml.clear();
         }
+        TPlaceholderValues values = HeaderValues();
         for (const TConvertCWBB& statement : CWBB.List)
-            ReplaceAll(CWBB.FilledXml, "[" + statement.cwbb_dm + "]",
-                       statement.FilledXml.empty() ? std::string() : statement.FilledXml + "\r\n");
-        const std::pair<const char*, std::string> header[] = {
-            {"[nsrsbh]", Buffer.GetNsrsbh()}, {"[nsrmc]", Buffer.GetNsrmc()}, {"[ssqr]", CWBB.StartDate},
-            {"[sszr]", CWBB.EndDate},         {"[bsrq]", CWBB.ReportDate},
-        };
-        for (const auto& [mark, value] : header)
-            ReplaceAll(CWBB.FilledXml, mark, XmlEscape(value));
+            values.SetNamed("[" + statement.cwbb_dm + "]",
+                            statement.FilledXml.empty() ? std::string() : statement.FilledXml + "\r\n");
+        CWBB.FilledXml = FillPlaceholders(CWBB.FilledXml, values);
 
         std::string saved = SaveTextToFile(OutFile, CWBB.FilledXml, true);
         if (saved != "ok")
@@ -195,6 +189,17 @@ std::string TConvert::FillTemplates()
     } catch (const std::exception& e) {
         return std::string("转换财务报表出现错误。\r\n") + e.what();
     }
+}
+
+TPlaceholderValues TConvert::HeaderValues() const
+{
+    TPlaceholderValues values;
+    values.SetNamed("[nsrsbh]", XmlEscape(Buffer.GetNsrsbh()));
+    values.SetNamed("[nsrmc]", XmlEscape(Buffer.GetNsrmc()));
+    values.SetNamed("[ssqr]", XmlEscape(CWBB.StartDate));
+    values.SetNamed("[sszr]", XmlEscape(CWBB.EndDate));
+    values.SetNamed("[bsrq]", XmlEscape(CWBB.ReportDate));
+    return values;
 }
 
 std::string TConvert::Convert(const std::string& folder, std::chrono::year_month_day today)

@@ -3,13 +3,16 @@
 // template, taxpayer and period values fill the header, and the result is
 // written as one UTF-8 file named after the taxpayer and the period.
 //
-// Values are escaped for XML as they are inserted, so a name holding "&" or
-// a cell holding "<" still gives a well-formed file. A statement that had a
+// Each text is filled in one pass (see fill.h): values are escaped for XML
+// as they are inserted, so a name holding "&" or a cell holding "<" still
+// gives a well-formed file, and a value that looks like a placeholder is
+// written as it stands. A statement that had a
 // sheet chosen but could not be filled is left out, and the completion
 // message names it with the reason.
 #pragma once
 
 #include "db/dbbuffer.h"
+#include "wizard/fill.h"
 #include "xls/XLSBook.h"
 
 #include <array>
@@ -66,6 +69,8 @@ public:
 private:
     // Fills one statement's fragment; answers why it was left out, or "".
     std::string FillStatement(TConvertCWBB& statement);
+    // The taxpayer and period values, escaped, read at the time of the fill.
+    TPlaceholderValues HeaderValues() const;
 
     TDBBuffer& Buffer;
     TXLSBook XLS;
