@@ -131,7 +131,10 @@ namespace {
 // "-2.25E20", "INF"); if none can, number cells need not be formatted.
 bool CouldBeNumberText(const std::string& label)
 {
-    return label.find_first_not_of("0123456789.-+EINAF") == std::string::npos;
+    if (label == "NAN" || label == "INF" || label == "-INF")
+        return true;
+    return label.find_first_of("0123456789") != std::string::npos &&
+           label.find_first_not_of("0123456789.-E") == std::string::npos;
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ int IndexOfSheet(const TSheetView& book, const std::string& name)
 
 namespace {
 
-// Finds each item's row in sheet d: by its A label, else by its B label.
+}  // namespace
+
 // The sheet's cells are visited once for all labels.
-void MatchItems(TSerachStrRec& search, const TSheetView& view, int d)
+void MatchStatement(TSerachStrRec& search, const TSheetView& view, int d)
 {
     std::vector<std::string> labels;
     for (const TSerachStr& item : search.Items) {
@@ -30,6 +31,8 @@ void MatchItems(TSerachStrRec& search, const TSheetView& view, int d)
             item.Row = index.Find(item.TextB, item.CountB);
     }
 }
+
+namespace {
 
 // Writes the rows found into the working template, first row of each xh.
 void WriteRows(const TSerachStrRec& search, TMemData& working)
@@ -66,7 +69,7 @@ std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book)
             TXLSSheetView view(book.SheetList());
             const int d = IndexOfSheet(view, choice.SheetName);
             if (d >= 0)
-                MatchItems(buffer.SerachStrList[c], view, d);
+                MatchStatement(buffer.SerachStrList[c], view, d);
         }
         for (const TSerachStrRec& search : buffer.SerachStrList)
             if (search.Matched)
