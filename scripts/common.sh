@@ -40,3 +40,11 @@ vennara_build() {
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir"
 }
+
+# Configures a tree and builds only the named targets (a space-separated list).
+vennara_build_targets() {
+  local dir=$1 targets=$2; shift 2
+  cmake -S . -B "$dir" -G Ninja "$@"
+  # shellcheck disable=SC2086
+  cmake --build "$dir" --target $targets
+}

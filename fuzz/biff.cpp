@@ -1,0 +1,21 @@
+// Fuzz target: a binary workbook from memory (compound document, records,
+// decryption, globals, cells), then every stored cell read back as text.
+#include "xls/BIFFBook.h"
+#include "xls/XLSWorkbookData.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TXLSWorkbookData book;
+    TXLSErrorManager errors;
+    try {
+        TBIFFBook(book, errors).ReadContent(std::vector<std::uint8_t>(data, data + size));
+        for (auto& sheet : book.Worksheets)
+            sheet->ForEachCell([](int, int, const TCellValue& value) { (void)CellValueText(value); });
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
