@@ -668,15 +668,9 @@ private:
         case stctE:
             Store.StoreError(Col, Row, XLSErrorCodeOfText(Utf8ToUtf16(Value)), Format);
             break;
-        case stctS: {
-            const auto index = ParseUnsigned(Value);
-            if (!index) Fail("Invalid shared string index \"" + Value + "\"");
-            if (*index >= static_cast<std::uint64_t>(Strings.Count()))
-                Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) +
-                     " strings");
-            Store.StoreSharedString(Col, Row, static_cast<int>(*index), Format);
+        case stctS:
+            Store.StoreSharedString(Col, Row, SharedStringIndex(), Format);
             break;
-        }
         case stctStr:
             throw EXLSError("Illegal use of formula string");
         case stctD:
@@ -685,6 +679,19 @@ private:
         }
     }
 
+    // The shared string that v names, checked against the table.
+    int SharedStringIndex() const {
+        const auto index = ParseUnsigned(Value);
+        if (!index) Fail("Invalid shared string index \"" + Value + "\"");
+        if (*index >= static_cast<std::uint64_t>(Strings.Count()))
+            Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) +
+                 " strings");
+        return static_cast<int>(*index);
+    }
+
+    // The cached result of a formula by the cell's type. Some writers give a
+    // text result as a shared string (t="s") or an inline string; both are
+    // taken as the text they name.
     void SetResult() {
         switch (Type) {
         case stctB:
@@ -702,8 +709,11 @@ private:
         case stctD:
             throw EXLSError("Date cells not supported");
         case stctS:
+            Formula.SetResultText(Strings.GetString(SharedStringIndex()));
+            break;
         case stctInlineStr:
-            throw EXLSError("Unsupported type of formula cell: " + std::to_string(static_cast<int>(Type)));
+            Formula.SetResultText(Inline.Joined());
+            break;
         }
     }
 
