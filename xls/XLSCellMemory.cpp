@@ -1,13 +1,15 @@
 // Row records inside block buffers: reading runs, appending a cell at a row's
 // end, and decoding and re-encoding a row when a cell lands left of its end.
-// The buffer is a std::vector, so a row's growth moves the records after it
-// and the block's offsets follow them (Splice).
+// A row's growth moves the records after it and the block's offsets follow
+// them (Splice); the tail row grows in place (AppendToTailRow).
 #include "xls/XLSCellMemory.h"
 
 #include "xls/XLSSharedStrings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -141,7 +143,7 @@ void XLSAppendGap(std::vector<std::uint8_t>& out, int n)
 
 std::uint8_t TXLSBlock::U8(std::uint32_t pos) const
 {
-    if (pos >= Buffer.size())
+    if (pos >= Size)
         Corrupt();
     return Buffer[pos];
 }
@@ -162,9 +164,9 @@ std::uint32_t TXLSBlock::U32(std::uint32_t pos) const
 
 void TXLSBlock::Read(std::uint32_t pos, std::span<std::uint8_t> out) const
 {
-    if (pos > Buffer.size() || out.size() > Buffer.size() - pos)
+    if (pos > Size || out.size() > Size - pos)
         Corrupt();
-    std::copy_n(Buffer.begin() + pos, out.size(), out.begin());
+    std::copy_n(Buffer.get() + pos, out.size(), out.begin());
 }
 
 void TXLSBlock::PutU16(std::uint32_t pos, std::uint16_t value)
@@ -182,15 +184,45 @@ void TXLSBlock::PutU32(std::uint32_t pos, std::uint32_t value)
 
 void TXLSBlock::Write(std::uint32_t pos, std::span<const std::uint8_t> data)
 {
-    if (pos > Buffer.size() || data.size() > Buffer.size() - pos)
+    if (pos > Size || data.size() > Size - pos)
         Corrupt();
-    std::copy(data.begin(), data.end(), Buffer.begin() + pos);
+    std::copy(data.begin(), data.end(), Buffer.get() + pos);
+}
+
+void TXLSBlock::Reallocate(std::uint32_t capacity)
+{
+    void* grown = std::realloc(Buffer.get(), capacity);
+    if (!grown)
+        throw std::bad_alloc();
+    static_cast<void>(Buffer.release());
+    Buffer.reset(static_cast<std::uint8_t*>(grown));
+    Capacity = capacity;
+}
+
+std::uint8_t* TXLSBlock::Grow(std::uint32_t count)
+{
+    constexpr std::uint32_t limit = std::numeric_limits<std::int32_t>::max();
+    if (count > limit - Size)
+        throw EXLSError("Cell store block too large");
+    const std::uint32_t needed = Size + count;
+    if (needed > Capacity)
+        Reallocate(std::max({needed, std::min(limit, Capacity + Capacity / 2), std::uint32_t{256}}));
+    std::uint8_t* end = Buffer.get() + Size;
+    Size = needed;
+    return end;
+}
+
+void TXLSBlock::Trim()
+{
+    if (Size > 0 && Size < Capacity)
+        Reallocate(Size);
 }
 
 std::uint32_t TXLSBlock::CreateRow(int rowInBlock, const TXLSRowAttributes& attributes)
 {
     const std::uint32_t rowPos = Used();
     Offsets.at(static_cast<std::size_t>(rowInBlock)) = static_cast<std::int32_t>(rowPos);
+    TailRow = rowInBlock;
     const std::array<std::uint8_t, XLSRowHeaderSize> empty{0, 0, XLSRowHeaderSize, 0, 0, 0};
     Splice(rowPos, rowPos, 0, empty);
     SetAttributes(rowPos, attributes);
@@ -226,27 +258,67 @@ std::uint32_t TXLSBlock::RowSize(std::uint32_t rowPos) const
 void TXLSBlock::Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t removeCount,
                        std::span<const std::uint8_t> data)
 {
-    if (pos < rowPos || pos > Buffer.size() || removeCount > Buffer.size() - pos)
+    if (pos < rowPos || pos > Size || removeCount > Size - pos)
         Corrupt();
     const std::int64_t delta = static_cast<std::int64_t>(data.size()) - removeCount;
-    if (static_cast<std::int64_t>(Buffer.size()) + delta > std::numeric_limits<std::int32_t>::max())
+    if (static_cast<std::int64_t>(Size) + delta > std::numeric_limits<std::int32_t>::max())
         throw EXLSError("Cell store block too large");
 
     // Rows that start after this one lie behind pos; at the buffer's end
     // (the usual case when cells arrive in file order) there are none.
-    const bool rowsFollow = pos < Buffer.size();
-    const auto at = Buffer.begin() + pos;
-    const std::size_t overwrite = std::min<std::size_t>(removeCount, data.size());
-    std::copy_n(data.begin(), overwrite, at);
-    if (data.size() > removeCount)
-        Buffer.insert(at + static_cast<std::ptrdiff_t>(overwrite), data.begin() + static_cast<std::ptrdiff_t>(overwrite), data.end());
+    const std::uint32_t tail = Size - pos - removeCount;
+    if (delta > 0)
+        Grow(static_cast<std::uint32_t>(delta));
     else
-        Buffer.erase(at + static_cast<std::ptrdiff_t>(overwrite), at + removeCount);
+        Size = static_cast<std::uint32_t>(Size + delta);
+    std::uint8_t* at = Buffer.get() + pos;
+    if (tail > 0 && delta != 0)
+        std::memmove(at + data.size(), at + removeCount, tail);
+    if (!data.empty())
+        std::memcpy(at, data.data(), data.size());
 
-    if (rowsFollow)
+    if (tail > 0 && delta != 0)
         for (std::int32_t& offset : Offsets)
             if (offset > static_cast<std::int64_t>(rowPos))
                 offset = static_cast<std::int32_t>(offset + delta);
+}
+
+bool TXLSBlock::AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data)
+{
+    if (rowInBlock != TailRow)
+        return false;
+    const auto rowPos = static_cast<std::uint32_t>(Offsets[static_cast<std::size_t>(rowInBlock)]);
+    const int count = U16(rowPos);
+    if (col < count)
+        return false;
+    const auto size = static_cast<std::uint32_t>(data.size());
+
+    if (col == count && count > 0 && !(code & xcFormulaBit)) {
+        const std::uint32_t runPos = rowPos + U32(rowPos + 2);
+        const std::uint8_t runCount = U8(runPos);
+        if (U8(runPos + 1) == code && runCount < XLSMaxRunCells) {
+            // One more slot in the last run.
+            std::memcpy(Grow(size), data.data(), size);
+            Buffer[runPos] = static_cast<std::uint8_t>(runCount + 1);
+            Buffer[rowPos] = static_cast<std::uint8_t>(col + 1);
+            Buffer[rowPos + 1] = static_cast<std::uint8_t>((col + 1) >> 8);
+            return true;
+        }
+    }
+
+    // Gap bytes for the empty columns, then a new run of one cell.
+    const int empty = col - count;
+    const auto gapBytes = static_cast<std::uint32_t>((empty + XLSMaxRunCells - 1) / XLSMaxRunCells);
+    const std::uint32_t newRun = Size - rowPos + gapBytes;
+    std::uint8_t* out = Grow(gapBytes + 2 + size);
+    for (int left = empty; left > 0; left -= XLSMaxRunCells)
+        *out++ = static_cast<std::uint8_t>(128 + std::min(left, XLSMaxRunCells));
+    *out++ = 1;
+    *out++ = code;
+    std::memcpy(out, data.data(), size);
+    PutU16(rowPos, static_cast<std::uint16_t>(col + 1));
+    PutU32(rowPos + 2, newRun);
+    return true;
 }
 
 // ---- TXLSRunIterator
@@ -350,6 +422,8 @@ void TXLSRowEditor::PlaceCell(TXLSBlock& block, int rowInBlock, int col, std::ui
     const std::int32_t offset = block.RowOffset(rowInBlock);
     const std::uint32_t rowPos = offset >= 0 ? static_cast<std::uint32_t>(offset)
                                              : block.CreateRow(rowInBlock, TXLSRowAttributes{});
+    if (block.AppendToTailRow(rowInBlock, col, code, data))
+        return;
     const int count = block.U16(rowPos);
     const std::uint32_t rowSize = block.RowSize(rowPos);
 

@@ -11,10 +11,19 @@
 //
 // Every read of the buffer is bounds-checked; a record that does not fit its
 // buffer raises an exception instead of reading past it.
+//
+// Cells normally arrive in file order, so the block remembers which row's
+// record ends its buffer (the tail row): a cell right of that row's last cell
+// is appended in place, with the same bytes the general path writes, and
+// nothing behind it has to move. The buffer is a malloc'd array grown by
+// half its size, so that it can be trimmed to its used bytes without a copy
+// once the reader has moved on to a later block.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -91,8 +100,8 @@ public:
     TXLSBlock() { Offsets.fill(-1); }
 
     std::int32_t RowOffset(int rowInBlock) const { return Offsets.at(static_cast<std::size_t>(rowInBlock)); }
-    std::uint32_t Used() const { return static_cast<std::uint32_t>(Buffer.size()); }
-    bool HasBuffer() const { return !Buffer.empty(); }
+    std::uint32_t Used() const { return Size; }
+    bool HasBuffer() const { return Size > 0; }
 
     // Bounds-checked little-endian reads and writes.
     std::uint8_t U8(std::uint32_t pos) const;
@@ -116,8 +125,25 @@ public:
     void Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t removeCount,
                 std::span<const std::uint8_t> data);
 
+    // Puts a cell at the end of the row when that row's record ends the
+    // buffer and the column lies right of its last cell, writing exactly
+    // what the general path would; false (nothing changed) otherwise.
+    bool AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data);
+    // Gives back the buffer's unused capacity.
+    void Trim();
+
 private:
-    std::vector<std::uint8_t> Buffer;
+    struct TFree {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    // Makes room for count more bytes at the end; the used size grows by count.
+    std::uint8_t* Grow(std::uint32_t count);
+    void Reallocate(std::uint32_t capacity);
+
+    std::unique_ptr<std::uint8_t[], TFree> Buffer;
+    std::uint32_t Size = 0;
+    std::uint32_t Capacity = 0;
+    std::int32_t TailRow = -1; // the row whose record ends the buffer
     std::array<std::int32_t, XLSRowsPerBlock> Offsets;
 };
 

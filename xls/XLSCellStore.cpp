@@ -284,6 +284,12 @@ TXLSBlock& TXLSCellStore::BlockFor(int row)
     const auto block = static_cast<std::size_t>(row / XLSRowsPerBlock);
     if (block >= Blocks.size())
         Blocks.resize(block + 1);
+    // The first cell of a block that had none means that the reader has most
+    // likely left the block written before for good: give back its spare
+    // capacity. This happens at most once per block.
+    if (block != WriteBlock && !Blocks[block].HasBuffer() && WriteBlock < Blocks.size())
+        Blocks[WriteBlock].Trim();
+    WriteBlock = block;
     return Blocks[block];
 }
 
@@ -293,73 +299,64 @@ void TXLSCellStore::PlaceCell(int col, int row, std::uint8_t code, std::span<con
     Editor.PlaceCell(BlockFor(row), row % XLSRowsPerBlock, col, code, data);
 }
 
-void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format,
-                               std::span<const std::uint8_t> value)
+void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
+                               std::size_t valueBytes)
 {
     CheckPosition(col, row);
-    TBytes slot;
-    if (format)
-        slot.U16(format);
-    slot.Append(value);
-    PlaceCell(col, row, static_cast<std::uint8_t>(baseCode | (format ? xcFormatBit : 0)), slot.Data);
+    // The slot: [format u16 when set][value, little-endian].
+    std::array<std::uint8_t, 10> slot;
+    std::size_t size = 0;
+    if (format) {
+        slot[size++] = static_cast<std::uint8_t>(format);
+        slot[size++] = static_cast<std::uint8_t>(format >> 8);
+    }
+    for (std::size_t i = 0; i < valueBytes; ++i)
+        slot[size++] = static_cast<std::uint8_t>(value >> (8 * i));
+    const auto code = static_cast<std::uint8_t>(baseCode | (format ? xcFormatBit : 0));
+    PlaceCell(col, row, code, std::span(slot.data(), size));
 }
 
 void TXLSCellStore::StoreBlank(int col, int row, std::uint16_t format)
 {
     CheckPosition(col, row);
-    TBytes slot;
-    slot.U16(format);
-    PlaceCell(col, row, xcBlank | xcFormatBit, slot.Data);
+    const std::array<std::uint8_t, 2> slot{static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(format >> 8)};
+    PlaceCell(col, row, xcBlank | xcFormatBit, slot);
 }
 
 void TXLSCellStore::StoreBoolean(int col, int row, int value, std::uint16_t format)
 {
-    const std::array<std::uint8_t, 1> byte{static_cast<std::uint8_t>(value != 0)};
-    PlaceFixed(col, row, xcBoolean, format, byte);
+    PlaceFixed(col, row, xcBoolean, format, value != 0, 1);
 }
 
 void TXLSCellStore::StoreError(int col, int row, std::uint8_t errorCode, std::uint16_t format)
 {
-    const std::array<std::uint8_t, 1> byte{errorCode};
-    PlaceFixed(col, row, xcError, format, byte);
+    PlaceFixed(col, row, xcError, format, errorCode, 1);
 }
 
 void TXLSCellStore::StoreNumber(int col, int row, double value, std::uint16_t format)
 {
     constexpr double low = -2147483646.0, high = 2147483647.0;
-    TBytes bytes;
-    std::uint8_t code = xcDouble;
+    const auto int32 = [](double x) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(x)); };
     if (value - std::trunc(value) == 0) {
-        if (value >= -128 && value <= 127) {
-            code = xcInt8;
-            bytes.U8(static_cast<std::uint8_t>(static_cast<std::int8_t>(value)));
-        } else if (value >= -32768 && value <= 32767) {
-            code = xcInt16;
-            bytes.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
-        } else if (value >= low && value <= high) {
-            code = xcInt32;
-            bytes.U32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
-        }
+        if (value >= -128 && value <= 127)
+            return PlaceFixed(col, row, xcInt8, format, int32(value), 1);
+        if (value >= -32768 && value <= 32767)
+            return PlaceFixed(col, row, xcInt16, format, int32(value), 2);
+        if (value >= low && value <= high)
+            return PlaceFixed(col, row, xcInt32, format, int32(value), 4);
     } else {
         const double scaled = value * 10000;
         const double k = std::round(scaled);
         if (std::fabs(k - scaled) < 1e-8 && k >= low && k <= high) {
-            auto n = static_cast<std::int32_t>(k);
-            if (n % 10000 == 0) {
-                code = xcInt32;
-                n /= 10000;
-            } else if (n % 100 == 0) {
-                code = xcInt32Div100;
-                n /= 100;
-            } else {
-                code = xcInt32Div10000;
-            }
-            bytes.U32(static_cast<std::uint32_t>(n));
+            const auto n = static_cast<std::int32_t>(k);
+            if (n % 10000 == 0)
+                return PlaceFixed(col, row, xcInt32, format, static_cast<std::uint32_t>(n / 10000), 4);
+            if (n % 100 == 0)
+                return PlaceFixed(col, row, xcInt32Div100, format, static_cast<std::uint32_t>(n / 100), 4);
+            return PlaceFixed(col, row, xcInt32Div10000, format, static_cast<std::uint32_t>(n), 4);
         }
     }
-    if (code == xcDouble)
-        bytes.F64(value);
-    PlaceFixed(col, row, code, format, bytes.Data);
+    PlaceFixed(col, row, xcDouble, format, std::bit_cast<std::uint64_t>(value), 8);
 }
 
 void TXLSCellStore::StoreText(int col, int row, std::u16string_view text, std::uint16_t format)
@@ -372,14 +369,10 @@ void TXLSCellStore::StoreSharedString(int col, int row, int index, std::uint16_t
 {
     CheckPosition(col, row);
     Strings.AddReference(index);
-    TBytes bytes;
-    if (index <= 0xFFFF) {
-        bytes.U16(static_cast<std::uint16_t>(index));
-        PlaceFixed(col, row, xcString16, format, bytes.Data);
-    } else {
-        bytes.U32(static_cast<std::uint32_t>(index));
-        PlaceFixed(col, row, xcString32, format, bytes.Data);
-    }
+    if (index <= 0xFFFF)
+        PlaceFixed(col, row, xcString16, format, static_cast<std::uint32_t>(index), 2);
+    else
+        PlaceFixed(col, row, xcString32, format, static_cast<std::uint32_t>(index), 4);
 }
 
 void TXLSCellStore::StoreFormula(const TXLSFormulaHelper& formula)
@@ -665,6 +658,7 @@ void TXLSCellStore::Clear()
 {
     Blocks.clear();
     Blocks.resize(1);
+    WriteBlock = 0;
     RowRuns.reset();
     CurRow = LastRow = ColCursor = -1;
 }

@@ -13,6 +13,7 @@
 #include "xls/XLSCellMemory.h"
 #include "xls/XLSSharedStrings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -180,8 +181,9 @@ private:
     void CheckPosition(int col, int row) const;
     TXLSBlock& BlockFor(int row);
     void PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data);
-    void PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format,
-                    std::span<const std::uint8_t> value);
+    // valueBytes low bytes of value after the format index, if any.
+    void PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
+                    std::size_t valueBytes);
     std::uint8_t FixedCode(const TXLSCellRef& ref) const;
     std::uint32_t ValuePos(const TXLSCellRef& ref) const;
     std::optional<std::uint32_t> ResultPos(const TXLSCellRef& ref, std::uint8_t formulaCode) const;
@@ -189,6 +191,7 @@ private:
 
     TXLSSharedStrings& Strings;
     std::vector<TXLSBlock> Blocks;
+    std::size_t WriteBlock = 0; // the block that received the last cell
     TXLSRowEditor Editor;
 
     // Iteration state.

@@ -165,6 +165,48 @@ TEST(XlsRowEncoding, GrowingARowMovesTheRowsStoredAfterIt)
     EXPECT_EQ(block.Used(), 3 * Header + (3 + 1 + 3 + 3) + 3 + 3);
 }
 
+TEST(XlsRowEncoding, AppendingAtTheBuffersEndWritesWhatTheGeneralPathWrites)
+{
+    // Row 5 grows at the buffer's end in one block (the in-place append) and
+    // in front of row 9 in the other (a splice that moves row 9). Columns
+    // ascend with gaps of up to 300, codes repeat long enough to fill runs of
+    // 127, and formula cells come in between.
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const std::uint8_t codes[] = {xcInt8, xcInt16 | xcFormatBit, xcDouble, xcBlank | xcFormatBit,
+                                  xcFormulaNumber | xcFormulaBit};
+    TXLSBlock tail, inner;
+    TXLSRowEditor editor;
+    PutByte(editor, inner, 5, 0, 0);
+    PutByte(editor, inner, 9, 0, 9);
+    PutByte(editor, tail, 5, 0, 0);
+    int col = 0;
+    for (int segment = 0; segment < 40; ++segment) {
+        // A stretch of adjacent cells of one code, after a gap of 0 to 300.
+        const std::uint8_t code = codes[pick(0, 4)];
+        col += pick(0, 2) == 0 ? 0 : pick(1, 300);
+        for (int n = pick(1, 300); n > 0 && col < XLSMaxCol; --n, ++col) {
+            std::vector<std::uint8_t> data;
+            if (code & xcFormulaBit)
+                data = {9, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}; // length 9, options, 8-byte result
+            else
+                data.resize(XLSSlotSize(code), static_cast<std::uint8_t>(col));
+            editor.PlaceCell(tail, 5, col, code, data);
+            editor.PlaceCell(inner, 5, col, code, data);
+        }
+    }
+    const auto record = [](const TXLSBlock& block, int row) {
+        const auto pos = static_cast<std::uint32_t>(block.RowOffset(row));
+        std::vector<std::uint8_t> bytes(block.RowSize(pos));
+        block.Read(pos, bytes);
+        return bytes;
+    };
+    EXPECT_EQ(record(tail, 5), record(inner, 5));
+    EXPECT_EQ(tail.Used(), record(tail, 5).size());
+    EXPECT_EQ(ByteAt(inner, 9, 0), 9);
+    EXPECT_EQ(static_cast<std::uint32_t>(inner.RowOffset(9)), record(inner, 5).size());
+}
+
 TEST(XlsRowEncoding, UnknownStorageCodeIsRejected)
 {
     for (std::uint8_t code : {0, 7, 13, 24, 31, 20, 33, 2 | 128, 12 | 128})
