@@ -15,6 +15,29 @@ std::string Upper(std::string text)
 // How long a statement waits for another program's lock before it fails.
 constexpr int BusyTimeoutMs = 2000;
 
+// The engine's message, preceded by what it means for the user when the
+// cause lies outside the program (a file, a disk, another program).
+std::string EngineMessage(sqlite3* db)
+{
+    if (!db)
+        return "out of memory";
+    const char* hint = nullptr;
+    switch (sqlite3_errcode(db) & 0xFF) {
+    case SQLITE_READONLY: hint = "数据库文件是只读的，不能保存"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: hint = "数据库正被其他程序使用"; break;
+    case SQLITE_FULL: hint = "磁盘已满"; break;
+    case SQLITE_NOTADB: hint = "不是数据库文件"; break;
+    case SQLITE_CORRUPT: hint = "数据库文件已损坏"; break;
+    case SQLITE_CANTOPEN: hint = "无法打开数据库文件"; break;
+    case SQLITE_IOERR: hint = "读写数据库文件出错"; break;
+    case SQLITE_PERM: hint = "没有访问数据库文件的权限"; break;
+    default: break;
+    }
+    std::string message = sqlite3_errmsg(db);
+    return hint ? std::string(hint) + "（" + message + "）" : message;
+}
+
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 Statement Prepare(sqlite3* db, const std::string& sql, const std::vector<TValue>& params)
@@ -23,7 +46,7 @@ Statement Prepare(sqlite3* db, const std::string& sql, const std::vector<TValue>
         throw TDBError(DatabaseNotOpen);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw TDBError(sqlite3_errmsg(db));
+        throw TDBError(EngineMessage(db));
     Statement statement(raw, &sqlite3_finalize);
     for (std::size_t i = 0; i < params.size(); ++i) {
         int index = static_cast<int>(i) + 1;
@@ -38,7 +61,7 @@ Statement Prepare(sqlite3* db, const std::string& sql, const std::vector<TValue>
         else
             rc = sqlite3_bind_null(raw, index);
         if (rc != SQLITE_OK)
-            throw TDBError(sqlite3_errmsg(db));
+            throw TDBError(EngineMessage(db));
     }
     return statement;
 }
@@ -97,7 +120,7 @@ void TDBConnect::Connect()
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "pragma schema_version", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        std::string reason = EngineMessage(db);
         sqlite3_close(db);
         LastResult = "数据库连接失败。\r\n" + reason + "\r\n" + DatabaseName;
         return;
@@ -121,7 +144,7 @@ void TDBConnect::Execute(const std::string& sql, const std::vector<TValue>& para
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        throw TDBError(sqlite3_errmsg(Connection));
+        throw TDBError(EngineMessage(Connection));
 }
 
 void TDBConnect::Rollback() noexcept
@@ -149,7 +172,7 @@ void TDBQuery::Open(const std::string& sql, const std::vector<TValue>& params)
         result.Post();
     }
     if (rc != SQLITE_DONE)
-        throw TDBError(sqlite3_errmsg(db));
+        throw TDBError(EngineMessage(db));
     result.First();
     data_ = std::move(result);
 }

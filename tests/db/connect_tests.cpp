@@ -10,7 +10,7 @@ TEST(DBConnect, MissingFileFailsAndIsNotCreated)
     fs::remove(missing);
     TDBConnect connect;
     std::string result = connect.OpenDatabase(missing);
-    EXPECT_EQ(result, "数据库连接失败。\r\nunable to open database file\r\n" + missing);
+    EXPECT_EQ(result, "数据库连接失败。\r\n无法打开数据库文件（unable to open database file）\r\n" + missing);
     EXPECT_EQ(connect.LastResult, result);
     EXPECT_FALSE(connect.Connected());
     EXPECT_FALSE(fs::exists(missing));
@@ -26,7 +26,7 @@ TEST(DBConnect, FileThatIsNoDatabaseFailsAtOpen)
     const std::string path = (TestFolder() / "Tallorin.db").string();
     std::ofstream(path) << std::string(4096, 'x');
     TDBConnect connect;
-    EXPECT_EQ(connect.OpenDatabase(path), "数据库连接失败。\r\nfile is not a database\r\n" + path);
+    EXPECT_EQ(connect.OpenDatabase(path), "数据库连接失败。\r\n不是数据库文件（file is not a database）\r\n" + path);
     EXPECT_FALSE(connect.Connected());
     fs::remove_all(TestFolder());
 }

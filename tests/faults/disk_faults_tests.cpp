@@ -1,0 +1,86 @@
+// Disk faults during a conversion: an output folder the user cannot write,
+// a disk that fills up, an output file held open by another program. The
+// conversion reports the failure and an existing file stays as it was.
+#include "wizard/convert.h"
+#include "wizard/period.h"
+
+#include "wizardtest.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using namespace std::chrono;
+
+namespace {
+
+class DiskFaultTest : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        LoadAll();
+        ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "6", SelSKSSQ), "ok");
+        SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "资产负债表"}};
+        folder = (TestFolder() / "XML").string();
+        TConvert convert(buffer);
+        ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
+        outFile = convert.OutFile;
+        before = ReadFileBytes(outFile);
+        SetRec("101", "2", "4");  // the next conversion would write other figures
+    }
+
+    std::string folder;
+    std::string outFile;
+    std::string before;
+};
+
+}  // namespace
+
+TEST_F(DiskFaultTest, FolderThatCannotBeWritten)
+{
+    fs::permissions(TestFolder(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Utf8Path(folder), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(3);
+            TConvert convert(buffer);
+            const std::string result = convert.Convert(folder, 2024y / July / 5);
+            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n无法创建文件", 0) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFileBytes(outFile), before);
+}
+
+TEST_F(DiskFaultTest, DiskFullHalfway)
+{
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 40;  // bytes: the file cannot be written whole
+            setrlimit(RLIMIT_FSIZE, &limit);
+            TConvert convert(buffer);
+            const std::string result = convert.Convert(folder, 2024y / July / 5);
+            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n写入文件失败", 0) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFileBytes(outFile), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Utf8Path(folder)), fs::directory_iterator()), 1);
+}
+
+TEST_F(DiskFaultTest, FileHeldOpenByAnotherProgram)
+{
+    // A reader that opened the old file keeps reading it whole; the new file
+    // replaces it under the same name.
+    std::ifstream held(Utf8Path(outFile), std::ios::binary);
+    TConvert convert(buffer);
+    ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
+    std::ostringstream seen;
+    seen << held.rdbuf();
+    EXPECT_EQ(seen.str(), before);
+    EXPECT_NE(ReadFileBytes(outFile), before);
+}
