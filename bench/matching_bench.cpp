@@ -2,7 +2,7 @@
 // the label index against the plain column-by-column search of every label,
 // on the same sheet and the same search data. Prints both times, their
 // ratio and whether the rows found agree.
-#include "db/dbcreate.h"
+#include "shipped_db.h"
 #include "util/utf.h"
 #include "wizard/matching.h"
 #include "xls/XLSSheetView.h"
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -26,10 +25,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
 // The search data of the small-enterprise balance sheet from the shipped SQL.
 TSerachStrRec BalanceSheetSearch(TDBBuffer& buffer, TDBConnect& connect, const fs::path& folder)
 {
-    std::vector<std::string> sql;
-    std::stringstream list(VENNARA_DATA_SQL);
-    for (std::string file; std::getline(list, file, '|');)
-        sql.push_back(file);
+    const std::vector<std::string> sql = shipped::SqlFiles();
     const std::string db = (folder / "Tallorin.db").string();
     fs::remove(db);
     if (CreateDatabaseFromSql(db, sql) != "ok" || connect.OpenDatabase(db) != "ok" || buffer.LoadCwbblx() != "ok" ||

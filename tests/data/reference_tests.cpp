@@ -68,38 +68,8 @@ const TExpected kStatements[] = {
 
 const char* const kHeaderPlaceholders[] = {"[nsrsbh]", "[nsrmc]", "[ssqr]", "[sszr]", "[bsrq]"};
 
-class ReferenceData : public ::testing::Test {
+class ReferenceData : public shipped::TDatabaseSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = fs::temp_directory_path() / ("vennara-data-tests-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        const std::string path = (dir_ / "Tallorin.db").string();
-        built_ = CreateDatabaseFromSql(path, shipped::SqlFiles());
-        if (built_ == "ok")
-            sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-
-    static void TearDownTestSuite()
-    {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    void SetUp() override { ASSERT_EQ(built_, "ok") << "making the database from " << VENNARA_DATA_SQL; }
-
-    static std::vector<Row> Select(const std::string& sql)
-    {
-        std::string error;
-        std::vector<Row> rows = shipped::Select(db_, sql, error);
-        if (!error.empty())
-            ADD_FAILURE() << error;
-        return rows;
-    }
-
     static std::vector<Row> Statements() { return Select("select * from dm_cwbb order by cwbb_dm"); }
 
     static std::vector<Row> Template(const std::string& cwbb_dm)
@@ -140,9 +110,6 @@ protected:
         return cells;
     }
 
-    static inline fs::path dir_;
-    static inline std::string built_;
-    static inline sqlite3* db_ = nullptr;
 };
 
 TEST_F(ReferenceData, StatementsFollowThePublishedFormats)

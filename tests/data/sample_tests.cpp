@@ -30,42 +30,7 @@ std::string WithoutBlanks(std::string text)
     return text;
 }
 
-class SampleWorkbooks : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = fs::temp_directory_path() / ("vennara-sample-tests-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        const std::string path = (dir_ / "Tallorin.db").string();
-        built_ = CreateDatabaseFromSql(path, shipped::SqlFiles());
-        if (built_ == "ok")
-            sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-
-    static void TearDownTestSuite()
-    {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    void SetUp() override { ASSERT_EQ(built_, "ok"); }
-
-    static std::vector<Row> Select(const std::string& sql)
-    {
-        std::string error;
-        std::vector<Row> rows = shipped::Select(db_, sql, error);
-        if (!error.empty())
-            ADD_FAILURE() << error;
-        return rows;
-    }
-
-    static inline fs::path dir_;
-    static inline std::string built_;
-    static inline sqlite3* db_ = nullptr;
-};
+class SampleWorkbooks : public shipped::TDatabaseSuite {};
 
 // Matches one statement's default template against its sheet as the row
 // matching does and checks the amount cells of every row found.

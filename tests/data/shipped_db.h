@@ -4,9 +4,13 @@
 
 #include "db/dbcreate.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -64,5 +68,47 @@ inline std::vector<Row> Select(sqlite3* db, const std::string& sql, std::string&
     sqlite3_finalize(stmt);
     return rows;
 }
+
+// A test suite over one database made from the shipped SQL for the whole
+// suite, opened read-only.
+class TDatabaseSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vennara-" + std::string(suite ? suite->name() : "shipped") + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const std::string path = (dir_ / "Tallorin.db").string();
+        built_ = CreateDatabaseFromSql(path, SqlFiles());
+        if (built_ == "ok")
+            sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+
+    static void TearDownTestSuite()
+    {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    void SetUp() override { ASSERT_EQ(built_, "ok") << "making the database from " << VENNARA_DATA_SQL; }
+
+    // Every row of the query; a query that cannot run fails the test.
+    static std::vector<Row> Select(const std::string& sql)
+    {
+        std::string error;
+        std::vector<Row> rows = shipped::Select(db_, sql, error);
+        if (!error.empty())
+            ADD_FAILURE() << error;
+        return rows;
+    }
+
+    static inline std::filesystem::path dir_;
+    static inline std::string built_;
+    static inline sqlite3* db_ = nullptr;
+};
 
 }  // namespace shipped

@@ -1,6 +1,6 @@
 // vennara-cli run as a user would: taxpayer set, statements, convert; the XML
 // it writes is parsed with libxml2 and its figures compared with the samples.
-#include "db/dbcreate.h"
+#include "shipped_db.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -15,15 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> DataSql()
-{
-    std::vector<std::string> files;
-    std::stringstream list(VENNARA_DATA_SQL);
-    for (std::string file; std::getline(list, file, '|');)
-        files.push_back(file);
-    return files;
-}
 
 std::string Quote(const std::string& arg)
 {
@@ -56,7 +47,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         db = (dir / "Tallorin.db").string();
-        ASSERT_EQ(CreateDatabaseFromSql(db, DataSql()), "ok");
+        ASSERT_EQ(CreateDatabaseFromSql(db, shipped::SqlFiles()), "ok");
     }
     void TearDown() override { fs::remove_all(dir); }
 
