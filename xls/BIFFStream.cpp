@@ -1,5 +1,8 @@
 // Reading the workbook stream; see BIFFStream.h. Sequential reads walk the
-// extents forward from the current one; Seek finds the extent again.
+// extents forward from the current one; Seek finds the extent again. Reads
+// of a named file go through the window, which is refilled at the first
+// byte that it does not hold: records are read in stream order, so each
+// part of the file is read about once.
 #include "xls/BIFFStream.h"
 
 #include "xls/XLSSharedStrings.h"
@@ -7,7 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+namespace {
+
+constexpr std::size_t WindowSize = 256 * 1024;
+
+}  // namespace
 
 TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary | std::ios::ate);
@@ -17,7 +25,13 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(content.data()), std::streamsize(content.size())))
         throw EXLSError("Cannot read file \"" + fileName + "\"");
-    return OpenRead(std::move(content));
+    const TExcelVersion version = OpenRead(std::move(content));
+    // The container is parsed: from here on the stream's bytes come from the file.
+    File = std::vector<std::uint8_t>();
+    Source = std::move(in);
+    SourceName = fileName;
+    Window.clear();
+    return version;
 }
 
 TExcelVersion TXLSStream::OpenRead(std::vector<std::uint8_t> content) {
@@ -63,6 +77,22 @@ void TXLSStream::Seek(std::uint64_t pos) {
     Extent = after == ExtentStart.begin() ? 0 : std::size_t(after - ExtentStart.begin() - 1);
 }
 
+const std::uint8_t* TXLSStream::FileBytes(std::uint64_t filePos, std::size_t count) {
+    if (!Source.is_open()) return File.data() + filePos;
+    if (filePos < WindowPos || filePos - WindowPos + count > Window.size()) {
+        // The extents lie inside the file that was parsed; a shorter file
+        // has been changed since.
+        Window.resize(WindowSize);
+        Source.clear();
+        Source.seekg(std::streamoff(filePos));
+        Source.read(reinterpret_cast<char*>(Window.data()), std::streamsize(WindowSize));
+        Window.resize(std::size_t(Source.gcount()));
+        WindowPos = filePos;
+        if (Window.size() < count) throw EXLSError("Cannot read file \"" + SourceName + "\"");
+    }
+    return Window.data() + (filePos - WindowPos);
+}
+
 std::size_t TXLSStream::Copy(std::uint8_t* buffer, std::size_t count) {
     const std::size_t total = std::size_t(std::min<std::uint64_t>(count, Stream.Size - Pos));
     std::size_t done = 0;
@@ -70,8 +100,9 @@ std::size_t TXLSStream::Copy(std::uint8_t* buffer, std::size_t count) {
         while (Pos - ExtentStart[Extent] >= Stream.Extents[Extent].Length) ++Extent;
         const TCfbExtent& extent = Stream.Extents[Extent];
         const std::uint64_t offset = Pos - ExtentStart[Extent];
-        const std::size_t take = std::size_t(std::min<std::uint64_t>(total - done, extent.Length - offset));
-        std::memcpy(buffer + done, File.data() + extent.FilePos + offset, take);
+        const std::size_t take =
+            std::size_t(std::min<std::uint64_t>({total - done, extent.Length - offset, WindowSize}));
+        std::memcpy(buffer + done, FileBytes(extent.FilePos + offset, take), take);
         done += take;
         Pos += take;
     }

@@ -1,11 +1,17 @@
 // The workbook stream of a binary workbook as BIFF records.
 //
-// TXLSStream holds the file's bytes and reads the workbook stream in place:
-// the "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound document, or
-// a whole plain file for the older BIFF2-BIFF4 workbooks. It reads record
-// headers and bodies and, once a FILEPASS record has been verified, decrypts
-// every body byte at its stream offset; headers and BOF bodies stay clear.
-// Reads never pass the end of the stream; they answer how much they read.
+// TXLSStream reads the workbook stream: the "Workbook" (BIFF8) or "Book"
+// (BIFF5) stream of a compound document, or a whole plain file for the older
+// BIFF2-BIFF4 workbooks. It reads record headers and bodies and, once a
+// FILEPASS record has been verified, decrypts every body byte at its stream
+// offset; headers and BOF bodies stay clear. Reads never pass the end of the
+// stream; they answer how much they read.
+//
+// A named file is read whole only while the container is parsed; then the
+// copy is dropped and the stream's bytes are read from the file through a
+// window of a few hundred kilobytes, so that a large workbook is never held
+// in memory next to the cells read from it. Content handed over in memory is
+// read in place.
 #pragma once
 
 #include "xls/CompoundFile.h"
@@ -14,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,8 +60,14 @@ public:
 private:
     TExcelVersion Open();
     std::size_t Copy(std::uint8_t* buffer, std::size_t count);
+    // count bytes of the file from filePos on (count at most the window's size).
+    const std::uint8_t* FileBytes(std::uint64_t filePos, std::size_t count);
 
-    std::vector<std::uint8_t> File;
+    std::vector<std::uint8_t> File; // the content, unless read through Source
+    std::ifstream Source;           // the named file, once its container is parsed
+    std::string SourceName;
+    std::vector<std::uint8_t> Window; // bytes of Source from WindowPos on
+    std::uint64_t WindowPos = 0;
     TCfbStream Stream;
     std::vector<std::uint64_t> ExtentStart; // stream offset of each extent
     std::size_t Extent = 0;                 // extent holding Pos (when Pos < Size)

@@ -171,6 +171,26 @@ TEST(xlsBook, EncryptedWorkbooks) {
     EXPECT_EQ(encrypted.SheetCount(), 0);
 }
 
+TEST(xlsBook, LargeFileIsReadWholeAcrossItsReadingWindows) {
+    // 40,000 NUMBER records, about 720 KB: records straddle the points where
+    // the reader fetches the next part of the file.
+    TBytes sheet;
+    for (int row = 0; row < 2000; ++row)
+        for (int col = 0; col < 20; ++col) {
+            const TBytes number = Number(std::uint16_t(col), std::uint16_t(row), row * 20 + col + 0.5);
+            sheet.insert(sheet.end(), number.begin(), number.end());
+        }
+    const TBytes stream = Concat({Bof8(0x05), BoundSheet8("Big"), Eof(), Bof8(0x10), sheet, Eof()});
+    TXLSBook book;
+    ASSERT_EQ(ReadMessage(book, Save("large.xls", CompoundDocument(u"Workbook", stream))), "");
+    int cells = 0;
+    book.Sheets(0).ForEachCell([&](int col, int row, const TCellValue& value) {
+        ++cells;
+        EXPECT_EQ(value, TCellValue(row * 20 + col + 0.5)) << col << "," << row;
+    });
+    EXPECT_EQ(cells, 40000);
+}
+
 // Reads content; any outcome but a crash, a hang or a non-reader exception passes.
 void ReadAnything(const TBytes& content) {
     TXLSWorkbookData data;
