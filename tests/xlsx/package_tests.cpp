@@ -1,0 +1,266 @@
+// The package and SpreadsheetML layers on small hand-made packages: every
+// kind of cell, formulas with their cached results, rows, shared strings,
+// the relationship tree, and the failures of bad packages and cells.
+#include "tests/xlsx/zip_builder.h"
+#include "xls/XLSReadXLSX.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr const char* Rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string Relationships(std::initializer_list<std::array<std::string, 3>> items) {
+    std::string xml = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (const auto& [id, type, target] : items)
+        xml += "<Relationship Id=\"" + id + "\" Type=\"" + Rel + type + "\" Target=\"" + target + "\"/>";
+    return xml + "</Relationships>";
+}
+
+// A workbook of one sheet "Sheet1" whose sheetData holds rows, with the
+// shared strings sst when given; Parts may be changed before Bytes().
+struct TTestPackage {
+    std::map<std::string, std::string> Parts;
+
+    explicit TTestPackage(const std::string& rows, const std::string& sst = {}) {
+        Parts["[Content_Types].xml"] = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+        Parts["_rels/.rels"] = Relationships({{"rId1", "officeDocument", "xl/workbook.xml"}});
+        Parts["xl/workbook.xml"] = Workbook("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
+        Parts["xl/_rels/workbook.xml.rels"] =
+            sst.empty() ? Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"}})
+                        : Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                         {"rId2", "sharedStrings", "sharedStrings.xml"}});
+        Parts["xl/worksheets/sheet1.xml"] = "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+        if (!sst.empty()) Parts["xl/sharedStrings.xml"] = sst;
+    }
+    static std::string Workbook(const std::string& sheets) {
+        return "<workbook xmlns:r=\"" + std::string(Rel) + "\"><sheets>" + sheets + "</sheets></workbook>";
+    }
+    std::string Bytes() const {
+        TZipTestWriter zip;
+        for (const auto& [name, text] : Parts) zip.Add({.Name = name, .Data = text});
+        return zip.Finish();
+    }
+};
+
+struct TRead {
+    TXLSWorkbookData Data;
+    std::vector<std::string> Warnings;
+};
+
+std::unique_ptr<TRead> Read(const TTestPackage& package) {
+    auto read = std::make_unique<TRead>();
+    const std::string bytes = package.Bytes();
+    TXLSReadXLSX(read->Data, [&read](int code, const std::string& text) {
+        read->Warnings.push_back(std::to_string(code) + " " + text);
+    }).Read(ZipBytes(bytes));
+    return read;
+}
+
+std::string Failure(const TTestPackage& package) {
+    try {
+        Read(package);
+    } catch (const EXLSError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+int Col(const std::string& cell) { return cell[0] - 'A'; }
+int Row(const std::string& cell) { return std::stoi(cell.substr(1)) - 1; }
+
+const std::string Sst =
+    "<sst><si><t>zero</t></si><si><t>  padded  </t></si>"
+    "<si><r><t>a</t></r><r><rPr><b/><sz val=\"11\"/></rPr><t>b</t></r><rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh>"
+    "<phoneticPr fontId=\"0\"/></si><si><t>fourth</t></si></sst>";
+
+const std::string Cells =
+    "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>3</v></c></row>"
+    "<row r=\"3\"><c r=\"C3\" s=\"5\"/><c r=\"D3\"/></row>"
+    "<row r=\"4\"><c r=\"A4\"><v>0.1</v></c><c r=\"B4\" t=\"e\"><v>#DIV/0!</v></c><c r=\"C4\" t=\"e\"><v>#BOGUS</v></c>"
+    "<c r=\"D4\" t=\"b\"><v>TRUE</v></c><c r=\"E4\" t=\"b\"><v>1</v></c><c r=\"F4\" t=\"b\"><v>yes</v></c>"
+    "<c r=\"G4\"><v>1E-3</v></c><c r=\"H4\"><v></v></c></row>"
+    "<row r=\"5\"><c r=\"A5\"><f>1+1</f><v>2</v></c><c r=\"B5\" t=\"str\"><f>\"a\"</f><v>cached</v></c>"
+    "<c r=\"C5\" t=\"b\"><f>TRUE()</f><v>1</v></c><c r=\"D5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>"
+    "<c r=\"E5\" t=\"s\"><f>A1</f><v>1</v></c><c r=\"F5\"><f>1/3</f><v>1e-13</v></c></row>"
+    "<row r=\"6\"><c r=\"A6\" t=\"d\"><v>2024-01-01</v></c><c r=\"B6\" t=\"d\"/></row>"
+    "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+    "<c r=\"B7\" t=\"inlineStr\"><is><r><t>a</t></r><r><rPr><i/></rPr><t>b</t></r></is></c>"
+    "<c r=\"C7\" t=\"inlineStr\"><is><t>A&amp;B&#x4E2D;C</t></is></c></row>"
+    "<row r=\"9\"><c r=\"A9\"><f t=\"array\" ref=\"A9:B10\">C9:D10</f><v>1</v></c><c r=\"B9\"><v>2</v></c></row>"
+    "<row r=\"10\"><c r=\"A10\"><v>3</v></c><c r=\"B10\"><v>4</v></c><c r=\"C10\"><v>5</v></c></row>"
+    "<row r=\"11\"><c r=\"A11\"><f t=\"shared\" ref=\"A11:A12\" si=\"0\">B11*2</f><v>5</v></c></row>"
+    "<row r=\"12\"><c r=\"A12\"><f t=\"shared\" si=\"0\"/><v>6</v></c></row>"
+    "<row r=\"13\"><c><v>1</v></c><c r=\"C13\"><v>3</v></c><c><v>4</v></c></row>"
+    "<row><c><v>9</v></c></row>"
+    "<row r=\"20\"><c r=\"E20\"><f t=\"dataTable\" ref=\"E20:F21\" dt2D=\"1\" r1=\"A1\" r2=\"B1\"/><v>3</v></c>"
+    "<c r=\"F20\"><v>4</v></c></row>"
+    "<row r=\"30\" ht=\"20.5\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"2\" s=\"3\"><c r=\"A30\"><v>1</v></c></row>";
+
+TEST(XlsxCells, EveryKindOfCellGivesItsValue) {
+    const auto read = Read(TTestPackage(Cells, Sst));
+    const TXLSWorksheet& sheet = *read->Data.Worksheets.at(0);
+    const TCellValue Null = TCellNull{}, Empty = TCellEmpty{};
+    const std::pair<std::string, TCellValue> cases[] = {
+        {"B2", u"fourth"},    {"C3", Empty},          {"D3", Empty},        {"A4", 0.1},
+        {"B4", u"#DIV/0!"},   {"C4", u"_ERROR_ERROR_"}, {"D4", true},       {"E4", true},
+        {"F4", false},        {"G4", 0.001},          {"H4", Empty},        {"A5", 2.0},
+        {"B5", u"cached"},    {"C5", true},           {"D5", u"#N/A"},      {"E5", u"  padded  "},
+        {"F5", 1e-13},        {"A6", Null},           {"B6", Empty},        {"A7", u"inline"},
+        {"B7", u"ab"},        {"C7", u"A&B中C"},      {"A9", 1.0},          {"B9", 2.0},
+        {"A10", 3.0},         {"B10", 4.0},           {"C10", 5.0},         {"A11", 5.0},
+        {"A12", 6.0},         {"A13", 1.0},           {"B13", Null},        {"C13", 3.0},
+        {"D13", 4.0},         {"A14", 9.0},           {"E20", 3.0},         {"F20", 4.0},
+    };
+    for (const auto& [cell, value] : cases) EXPECT_EQ(sheet.GetCellValue(Col(cell), Row(cell)), value) << cell;
+
+    const TXLSCellStore& store = sheet.Cells();
+    EXPECT_EQ(store.GetFormat(*store.FindCell(2, 2)), 5);
+    EXPECT_EQ(store.GetFormat(*store.FindCell(3, 2)), 0);
+    EXPECT_EQ(store.CellKind(*store.FindCell(1, 3)), ckError);
+}
+
+TEST(XlsxCells, FormulaFormsAreStoredWithTheirAreasAndAnchors) {
+    const auto read = Read(TTestPackage(Cells, Sst));
+    const TXLSCellStore& store = read->Data.Worksheets.at(0)->Cells();
+    const auto formula = [&store](const std::string& cell) {
+        TXLSFormulaHelper f;
+        EXPECT_TRUE(store.GetFormula(*store.FindCell(Col(cell), Row(cell)), f)) << cell;
+        return f;
+    };
+    const TXLSFormulaHelper anchor = formula("A9");
+    EXPECT_EQ(anchor.Form, TXLSFormulaHelper::ffArray);
+    EXPECT_EQ(anchor.Area, (TXLSFormulaHelper::TArea{0, 8, 1, 9}));
+    const TXLSFormulaHelper member = formula("B10");
+    EXPECT_EQ(member.Form, TXLSFormulaHelper::ffArrayMember);
+    EXPECT_EQ(member.Anchor, (TXLSFormulaHelper::TCellPos{0, 8}));
+    // A shared formula's dependant refers to its master (A11: column 0, row 10).
+    EXPECT_EQ(formula("A12").Compiled, (std::vector<std::uint8_t>{1, 10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(formula("A11").Text, u"B11*2");
+    const TXLSFormulaHelper table = formula("E20");
+    EXPECT_EQ(table.Form, TXLSFormulaHelper::ffTable);
+    EXPECT_EQ(table.Table, (TXLSFormulaHelper::TTable{4, 0, 0, 1, 0}));
+    EXPECT_EQ(formula("F20").Form, TXLSFormulaHelper::ffTableMember);
+    EXPECT_EQ(store.CellKind(*store.FindCell(2, 9)), ckNumber); // C10 lies outside the array
+}
+
+TEST(XlsxCells, RowAttributesAndRichSharedStrings) {
+    const auto read = Read(TTestPackage(Cells, Sst));
+    const TXLSCellStore& store = read->Data.Worksheets.at(0)->Cells();
+    EXPECT_EQ(store.GetRowAttributes(29), (TXLSRowAttributes{3, 3, 2, 410}));
+    EXPECT_EQ(store.GetRowAttributes(1)->Height, 65535); // no height given
+    EXPECT_EQ(read->Data.Worksheets[0]->GetCellValue(0, 29), TCellValue(1.0));
+
+    const TXLSSharedStrings& strings = read->Data.Strings;
+    EXPECT_EQ(strings.GetString(1), u"  padded  ");
+    EXPECT_EQ(strings.GetString(2), u"ab"); // phonetic run dropped
+    ASSERT_EQ(strings.GetRuns(2).size(), 1u);
+    EXPECT_EQ(strings.GetRuns(2)[0].FirstChar, 1);
+    const TXLSFont& font = read->Data.Fonts.at(strings.GetRuns(2)[0].Font);
+    EXPECT_EQ(font.Weight, 700);
+    EXPECT_EQ(font.Height, 220);
+}
+
+TEST(XlsxCells, BadCellsFailNamingThePartAndTheCell) {
+    const std::string part = " in xl/worksheets/sheet1.xml";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<c r=\"A1\" t=\"str\"><v>x</v></c>", "Illegal use of formula string"},
+        {"<c r=\"A1\" t=\"e\"><f>1/0</f><v>#BOGUS</v></c>", "Invalid error value"},
+        {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2024</v></c>", "Date cells not supported"},
+        {"<c r=\"A0\"><v>1</v></c>", "Invalid cell reference \"A0\"" + part},
+        {"<c r=\"XFE1\"><v>1</v></c>", "Invalid cell reference \"XFE1\"" + part},
+        {"<c r=\"B2\" t=\"s\"><v>9</v></c>", "Shared string index 9 outside the table of 4 strings" + part + ", cell B2"},
+        {"<c r=\"B2\" t=\"s\"><v>x</v></c>", "Invalid shared string index \"x\"" + part + ", cell B2"},
+        {"<c r=\"B2\"><f t=\"shared\" si=\"3\"/><v>1</v></c>", "Shared formula 3 has no master cell" + part + ", cell B2"},
+        {"<c r=\"C3\" t=\"q\"><v>1</v></c>", "Unknown cell type \"q\"" + part + ", cell C3"},
+        {"<c r=\"C3\"><f t=\"array\" ref=\"C3:\">1</f><v>1</v></c>", "Invalid formula range \"C3:\"" + part + ", cell C3"},
+    };
+    for (const auto& [cell, message] : cases)
+        EXPECT_EQ(Failure(TTestPackage("<row r=\"1\">" + cell + "</row>", Sst)), message) << cell;
+    EXPECT_EQ(Failure(TTestPackage("<row r=\"0\"/>")), "Invalid row number \"0\"" + part);
+    EXPECT_EQ(Failure(TTestPackage("<row r=\"1\"><c r=\"XFD1\"/><c/></row>")),
+              "Cell without reference right of the last column" + part + ", row 1");
+}
+
+TEST(XlsxPackage, BadPackagesFailWithTheirMessage) {
+    const auto changed = [](const std::string& part, const std::string& text) {
+        TTestPackage package("");
+        if (text.empty()) package.Parts.erase(part);
+        else package.Parts[part] = text;
+        return Failure(package);
+    };
+    EXPECT_EQ(changed("[Content_Types].xml", ""), "Can not find file [Content_Types].xml in ZIP");
+    EXPECT_EQ(changed("_rels/.rels", Relationships({{"rId1", "styles", "xl/workbook.xml"}})),
+              "Can not find workbook in OPC");
+    EXPECT_EQ(changed("_rels/.rels", Relationships({{"rId1", "officeDocument", "xl/workbook.xml"},
+                                                    {"rId2", "officeDocument", "xl/workbook.xml"}})),
+              "More than one workbook in OPC");
+    EXPECT_EQ(changed("xl/workbook.xml", TTestPackage::Workbook("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId9\"/>")),
+              "Can not find worksheet in OPC");
+    EXPECT_EQ(changed("xl/_rels/workbook.xml.rels", Relationships({{"rId1", "styles", "worksheets/sheet1.xml"}})),
+              std::string("OPC Item is not of excpected type \"") + Rel + "worksheet\"");
+    EXPECT_EQ(changed("xl/_rels/workbook.xml.rels", Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                                                   {"rId2", "sharedStrings", "s1.xml"},
+                                                                   {"rId3", "sharedStrings", "s2.xml"}})),
+              std::string("OPC: only one item of type ") + Rel + "sharedStrings excpected");
+    EXPECT_EQ(changed("xl/worksheets/sheet1.xml", ""), "Can not find file xl/worksheets/sheet1.xml in ZIP");
+}
+
+TEST(XlsxPackage, SheetsFollowTheWorkbookPartAndChartSheetsHaveNoCells) {
+    TTestPackage package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    package.Parts["xl/workbook.xml"] = TTestPackage::Workbook(
+        "<sheet name=\"第二\" sheetId=\"9\" r:id=\"RID1\"/><sheet name=\"Chart\" sheetId=\"1\" r:id=\"rId2\"/>"
+        "<sheet name=\"Third\" sheetId=\"2\" r:id=\"rId3\"/>");
+    package.Parts["xl/_rels/workbook.xml.rels"] = Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                                                 {"rId2", "chartsheet", "chartsheets/sheet1.xml"},
+                                                                 {"rId3", "worksheet", "/xl/worksheets/sheet3.xml"}});
+    package.Parts["xl/worksheets/sheet3.xml"] = "<worksheet><sheetData><row r=\"2\"><c r=\"B2\"><v>3</v></c></row></sheetData></worksheet>";
+    const auto read = Read(package);
+    const auto& sheets = read->Data.Worksheets;
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0]->Name(), u"第二");
+    EXPECT_EQ(sheets[0]->GetCellValue(0, 0), TCellValue(1.0));
+    EXPECT_EQ(sheets[1]->Name(), u"Chart");
+    EXPECT_EQ(sheets[1]->UsedRange(), TXLSUsedRange{});
+    EXPECT_EQ(sheets[2]->Index(), 2);
+    EXPECT_EQ(sheets[2]->GetCellValue(1, 1), TCellValue(3.0));
+}
+
+TEST(XlsxPackage, RelationshipTreeResolvesTargetsAndReadsEachPartOnce) {
+    TTestPackage package("");
+    // sheet -> drawing -> chart -> back to the sheet: a cycle.
+    package.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships({{"rId1", "drawing", "../drawings/drawing1.xml"}});
+    package.Parts["xl/drawings/_rels/drawing1.xml.rels"] = Relationships({{"rId1", "chart", "../charts/./chart1.xml"}});
+    package.Parts["xl/charts/_rels/chart1.xml.rels"] = Relationships({{"rId1", "worksheet", "../../xl/worksheets/sheet1.xml"}});
+    const std::string bytes = package.Bytes();
+    TOPCPackage opc;
+    opc.Open(ZipBytes(bytes));
+    const TOPCItem& sheet = *opc.Workbook().Children.at(0);
+    EXPECT_EQ(sheet.PartName, "xl/worksheets/sheet1.xml");
+    const TOPCItem& drawing = *sheet.Children.at(0);
+    EXPECT_EQ(drawing.PartName, "xl/drawings/drawing1.xml");
+    const TOPCItem& chart = *drawing.Children.at(0);
+    EXPECT_EQ(chart.PartName, "xl/charts/chart1.xml");
+    const TOPCItem& again = *chart.Children.at(0);
+    EXPECT_EQ(again.PartName, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(again.Children.empty());
+    EXPECT_EQ(opc.ContentType("xl/workbook.xml"), "application/xml");
+    EXPECT_EQ(opc.ContentType("xl/media/image1.png"), "");
+    EXPECT_NO_THROW(Read(package));
+}
+
+TEST(XlsxPackage, UnknownElementsAreWarnedAboutAndSkipped) {
+    TTestPackage package("<row r=\"1\"><c r=\"A1\"><v>1</v><bogus><c r=\"B1\"><v>2</v></c></bogus></c></row>");
+    package.Parts["xl/worksheets/sheet1.xml"].insert(std::string("<worksheet>").size(), "<x:mystery/><dimension ref=\"A1\"/>");
+    const auto read = Read(package);
+    EXPECT_EQ(read->Warnings, (std::vector<std::string>{"2001 Row 0: Unknown Element \"x:mystery\"",
+                                                        "2001 Row 0: Unknown Element \"bogus\""}));
+    EXPECT_EQ(read->Data.Worksheets[0]->GetCellValue(0, 0), TCellValue(1.0));
+    EXPECT_EQ(read->Data.Worksheets[0]->GetCellValue(1, 0), TCellValue(TCellNull{}));
+}
+
+}  // namespace
