@@ -6,6 +6,7 @@
 VENNARA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev
+  qt6-base-dev qt6-svg-dev fonts-noto-cjk
 )
 
 vennara_missing_packages() {

@@ -1,0 +1,358 @@
+// The window is laid out with Qt layouts inside a 1-pixel sky-blue frame;
+// the client panel's size decides the step windows' size (they follow it
+// when it resizes). The wizard starts 50 ms after the first showing, so the
+// window is on the screen before the first step is built. The menu's items
+// are drawn by TMenuItemStyle: blue when selected, silver when disabled.
+#include "app/mainfrm.h"
+
+#include "app/appdata.h"
+#include "app/msgbox.h"
+#include "app/picturebutton.h"
+#include "app/pictures.h"
+#include "app/uiutils.h"
+#include "app/zelpanel.h"
+#include "db/dbbuffer.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStyleOptionMenuItem>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TMenuItemLook MenuItemLook(bool selected, bool enabled, bool isDefault, const QColor& buttonFace)
+{
+    TMenuItemLook look{selected ? QColor(0, 0, 255) : buttonFace, selected ? Qt::white : Qt::black, isDefault};
+    if (!enabled)
+        look.Text = QColor(192, 192, 192);
+    return look;
+}
+
+QPoint MenuTextOrigin(const QRect& rect, int textHeight)
+{
+    const int textLeft = rect.left() + 10;
+    return {textLeft + 9, rect.top() + rect.height() / 2 - textHeight / 2};
+}
+
+void TMenuItemStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !item || item->menuItemType == QStyleOptionMenuItem::Separator) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const bool selected = item->state & State_Selected;
+    const bool enabled = item->state & State_Enabled;
+    const TMenuItemLook look = MenuItemLook(selected, enabled, item->menuItemType == QStyleOptionMenuItem::DefaultItem,
+                                            QApplication::palette().color(QPalette::Button));
+    const QRect r = item->rect;
+    const QRect textArea(r.left() + 10, r.top(), r.width() - 10, r.height());
+    painter->save();
+    painter->fillRect(QRect(r.left(), r.top(), 10, r.height()), look.Brush);
+    painter->fillRect(textArea, look.Brush);
+    QFont font = widget ? widget->font() : painter->font();
+    font.setBold(look.Bold);
+    painter->setFont(font);
+    painter->setPen(look.Text);
+    const QFontMetrics metrics(font);
+    const QPoint origin = MenuTextOrigin(r, metrics.boundingRect(QStringLiteral("高")).height());
+    painter->setClipRect(textArea);
+    QString caption = item->text;
+    caption.remove(QLatin1Char('&'));
+    painter->drawText(QRect(origin, QPoint(textArea.right(), textArea.bottom())), Qt::AlignLeft | Qt::AlignTop,
+                      caption);
+    painter->restore();
+}
+
+QSize TMenuItemStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                       const QWidget* widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator)
+        result = QSize(std::max(result.width(), 140), 30);
+    return result;
+}
+
+TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Vennara-财务报表转换工具"));
+    setWindowIcon(QIcon(Picture(QStringLiteral("logo"))));
+    setFont(AppFont(13));
+    resize(1024, 768);
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(1, 1, 1, 1);
+    MainZelPanel = new TZelPanel(this);
+    MainZelPanel->setObjectName(QStringLiteral("MainZelPanel"));
+    frame->addWidget(MainZelPanel);
+    AddDragSurface(MainZelPanel);
+
+    auto* main = new QVBoxLayout(MainZelPanel);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    // Title bar.
+    HeaderZelPanel = new TZelPanel(MainZelPanel);
+    HeaderZelPanel->setObjectName(QStringLiteral("HeaderZelPanel"));
+    HeaderZelPanel->setFixedHeight(36);
+    HeaderZelPanel->SetColor(Qt::white);
+    AddDragSurface(HeaderZelPanel);
+    auto* header = new QHBoxLayout(HeaderZelPanel);
+    header->setContentsMargins(12, 0, 0, 0);
+    header->setSpacing(0);
+    auto* logo = new QLabel(HeaderZelPanel);
+    logo->setPixmap(Picture(QStringLiteral("logo"), {22, 22}));
+    AddDragSurface(logo);
+    header->addWidget(logo);
+    header->addSpacing(8);
+    TitleLabel = new QLabel(QStringLiteral("Vennara-财务报表转换工具"), HeaderZelPanel);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setFont(AppFont(15, true));
+    TitleLabel->setStyleSheet(QStringLiteral("color: grey;"));
+    AddDragSurface(TitleLabel);
+    header->addWidget(TitleLabel);
+    NsrxxTextEdit = new QLineEdit(HeaderZelPanel);
+    NsrxxTextEdit->setObjectName(QStringLiteral("NsrxxTextEdit"));
+    NsrxxTextEdit->setReadOnly(true);
+    NsrxxTextEdit->setEnabled(false);
+    NsrxxTextEdit->setFrame(false);
+    NsrxxTextEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    NsrxxTextEdit->setFont(AppFont(13, true));
+    NsrxxTextEdit->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: white; }"));
+    header->addWidget(NsrxxTextEdit, 1);
+    header->addSpacing(12);
+    auto* RzLine1 = new QFrame(HeaderZelPanel);
+    RzLine1->setFrameShape(QFrame::VLine);
+    RzLine1->setStyleSheet(QStringLiteral("color: silver;"));
+    RzLine1->setFixedHeight(20);
+    header->addWidget(RzLine1);
+    auto titleButton = [&](const char* name, const QString& up, const QString& hot, bool enabled) {
+        auto* button = new TPictureButton(HeaderZelPanel);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(48, 36);
+        button->setFocusPolicy(Qt::NoFocus);
+        TZelPictures pictures;
+        pictures.Up = Picture(up, {48, 36});
+        if (!hot.isEmpty()) {
+            pictures.Hot = Picture(hot, {48, 36});
+            pictures.Down = pictures.Hot;
+        }
+        pictures.Dis = pictures.Up;
+        button->SetPictures(pictures);
+        button->setEnabled(enabled);
+        header->addWidget(button);
+        return button;
+    };
+    MinButton = titleButton("MinButton", QStringLiteral("min"), QStringLiteral("min_hot"), true);
+    MinButton->setToolTip(QStringLiteral("最小化"));
+    MaxButton = titleButton("MaxButton", QStringLiteral("max_dis"), QString(), false);
+    CloseButton = titleButton("CloseButton", QStringLiteral("close"), QStringLiteral("close_hot"), true);
+    CloseButton->setToolTip(QStringLiteral("关闭"));
+    main->addWidget(HeaderZelPanel);
+
+    // Hint bar.
+    IntoZelPanel = new TZelPanel(MainZelPanel);
+    IntoZelPanel->setObjectName(QStringLiteral("IntoZelPanel"));
+    IntoZelPanel->setFixedHeight(51);
+    IntoZelPanel->SetColor(QColor(233, 233, 233));
+    auto* into = new QHBoxLayout(IntoZelPanel);
+    into->setContentsMargins(16, 0, 0, 0);
+    into->setSpacing(8);
+    auto* Image1 = new QLabel(IntoZelPanel);
+    Image1->setPixmap(Picture(QStringLiteral("hint"), {16, 16}));
+    Image1->setFixedSize(16, 16);
+    into->addWidget(Image1);
+    MsgLabel = new QLabel(QStringLiteral("功能说明"), IntoZelPanel);
+    MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
+    into->addWidget(MsgLabel, 1);
+    auto* FunZelPanel = new TZelPanel(IntoZelPanel);
+    FunZelPanel->setObjectName(QStringLiteral("FunZelPanel"));
+    FunZelPanel->setFixedWidth(123);
+    FunZelPanel->SetColor(QColor(233, 233, 233));
+    auto* fun = new QHBoxLayout(FunZelPanel);
+    fun->setContentsMargins(0, 0, 16, 0);
+    fun->addStretch();
+    Edit1 = new QLineEdit(FunZelPanel);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(0);
+    Edit1->setFrame(false);
+    fun->addWidget(Edit1);
+    cxImage1 = new TPictureButton(FunZelPanel);
+    cxImage1->setObjectName(QStringLiteral("cxImage1"));
+    cxImage1->setFixedSize(32, 32);
+    cxImage1->setToolTip(QStringLiteral("更多"));
+    TZelPictures more;
+    more.Up = Picture(QStringLiteral("more"), {32, 32});
+    more.Hot = Picture(QStringLiteral("more_hot"), {32, 32});
+    more.Down = more.Hot;
+    cxImage1->SetPictures(more);
+    fun->addWidget(cxImage1);
+    into->addWidget(FunZelPanel);
+    main->addWidget(IntoZelPanel);
+
+    // Client panel for the steps.
+    FormZelPanel = new TZelPanel(MainZelPanel);
+    FormZelPanel->setObjectName(QStringLiteral("FormZelPanel"));
+    FormZelPanel->SetColor(Qt::white);
+    FormZelPanel->installEventFilter(this);
+    main->addWidget(FormZelPanel, 1);
+
+    MorePopupMenu = new QMenu(this);
+    MorePopupMenu->setObjectName(QStringLiteral("MorePopupMenu"));
+    menuStyle_ = new TMenuItemStyle;
+    menuStyle_->setParent(this);
+    MorePopupMenu->setStyle(menuStyle_);
+    MorePopupMenu->setFont(font());
+    NsrxxMenu = MorePopupMenu->addAction(QStringLiteral("纳税人设置"));
+    QAction* N2 = MorePopupMenu->addSeparator();
+    N2->setVisible(false);
+    SzMenu = MorePopupMenu->addAction(QStringLiteral("设置"));
+    SzMenu->setVisible(false);
+    MorePopupMenu->addSeparator();
+    NewImportMenu = MorePopupMenu->addAction(QStringLiteral("导入新的财务报表"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(50);
+
+    RzTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    RzTrayIcon1->setToolTip(windowTitle());
+    connect(RzTrayIcon1, &QSystemTrayIcon::activated, this, [this] {
+        showNormal();
+        activateWindow();
+    });
+
+    connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    connect(MinButton, &QAbstractButton::clicked, this, &TFrmMain::MinButtonClick);
+    connect(CloseButton, &QAbstractButton::clicked, this, &TFrmMain::CloseButtonClick);
+    connect(cxImage1, &QAbstractButton::clicked, this, &TFrmMain::cxImage1Click);
+    connect(MorePopupMenu, &QMenu::aboutToShow, this, &TFrmMain::MorePopupMenuPopup);
+    connect(NsrxxMenu, &QAction::triggered, this, &TFrmMain::NsrxxMenuClick);
+    connect(NewImportMenu, &QAction::triggered, this, &TFrmMain::NewImportMenuClick);
+
+    // The navigation shows its steps in the client panel.
+    SetWizardHost({FormZelPanel, [this](const QString& hint) { SetHint(hint); }, {}});
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFrmMain::~TFrmMain()
+{
+    CloseSteps();
+}
+
+void TFrmMain::SetHint(const QString& text)
+{
+    MsgLabel->setText(text);
+}
+
+void TFrmMain::RefreshTaxpayerLine()
+{
+    TDBBuffer& buffer = DBBuffer();
+    NsrxxTextEdit->setText(QString::fromStdString(buffer.GetNsrmc() + "(" + buffer.GetNsrsbh() + ")" +
+                                                  buffer.GetCwbblx()));
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    TNoneFrm::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        Timer1->start();
+    }
+}
+
+void TFrmMain::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(QColor::fromRgb(SkyBlue));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FormZelPanel && event->type() == QEvent::Resize) {
+        // The step windows take the panel's width; their height follows the panel too.
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        for (const TDisplayForm& step : StepList())
+            if (QWidget* window = StepWindow(step.Name))
+                window->resize(size);
+    }
+    return TNoneFrm::eventFilter(watched, event);
+}
+
+void TFrmMain::Timer1Timer()
+{
+    Timer1->stop();
+    ShowFirstStep();
+    RefreshTaxpayerLine();
+}
+
+void TFrmMain::MinButtonClick()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        RzTrayIcon1->show();
+    showMinimized();
+}
+
+void TFrmMain::CloseButtonClick()
+{
+    close();
+}
+
+void TFrmMain::cxImage1Click()
+{
+    // The menu drops down below the picture, aligned to its right edge.
+    const QSize menuSize = MorePopupMenu->sizeHint();
+    const QPoint bottomRight = cxImage1->mapToGlobal(QPoint(cxImage1->width(), cxImage1->height()));
+    MorePopupMenu->popup(QPoint(bottomRight.x() - menuSize.width(), bottomRight.y()));
+}
+
+void TFrmMain::MorePopupMenuPopup()
+{
+    NsrxxMenu->setEnabled(false);
+    NewImportMenu->setEnabled(false);
+    const std::string current = CurrentStepName();
+    if (current == "FrmConvert")
+        NewImportMenu->setEnabled(true);
+    if (current == "FrmSelSKSSQ")
+        NsrxxMenu->setEnabled(true);
+    Edit1->setFocus();
+}
+
+void TFrmMain::NsrxxMenuClick()
+{
+    const std::string result = EditTaxpayer();
+    if (result == "ok" || result == "cancel") {
+        // A new name alone needs no reload, but the header shows it at once.
+        if (result == "ok")
+            RefreshTaxpayerLine();
+        return;
+    }
+    const std::string restarted = RestartWizard();
+    if (restarted != "ok") {
+        ShowError("系统发生未知错误。\r\n" + restarted);
+        close();
+    }
+    RefreshTaxpayerLine();
+}
+
+void TFrmMain::NewImportMenuClick()
+{
+    const std::string restarted = RestartWizard();
+    if (restarted != "ok") {
+        ShowError("系统发生未知错误。\r\n" + restarted);
+        close();
+    }
+}

@@ -1,0 +1,87 @@
+// TFrmMain: the program's main window. Borderless, with its own title bar
+// (title, the taxpayer line, minimise / maximise / close), a hint bar with
+// the current step's hint and a menu, and the client panel that hosts the
+// wizard steps. Closing it ends the program.
+#pragma once
+
+#include "app/nonefrm.h"
+
+#include <QProxyStyle>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+class QTimer;
+class TPictureButton;
+class TZelPanel;
+
+// How a menu item of MorePopupMenu is drawn: the colours and the font weight.
+struct TMenuItemLook {
+    QColor Brush;
+    QColor Text;
+    bool Bold;
+};
+TMenuItemLook MenuItemLook(bool selected, bool enabled, bool isDefault, const QColor& buttonFace);
+// Where the caption of an item in rect starts, for a text height of textHeight ("高").
+QPoint MenuTextOrigin(const QRect& rect, int textHeight);
+
+// Draws the items of MorePopupMenu; separators are the platform's.
+class TMenuItemStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
+};
+
+class TFrmMain : public TNoneFrm {
+    Q_OBJECT
+
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    TZelPanel* MainZelPanel;
+    TZelPanel* HeaderZelPanel;
+    QLabel* TitleLabel;
+    QLineEdit* NsrxxTextEdit;
+    TPictureButton* MinButton;
+    TPictureButton* MaxButton;
+    TPictureButton* CloseButton;
+    TZelPanel* IntoZelPanel;
+    QLabel* MsgLabel;
+    TPictureButton* cxImage1;
+    QLineEdit* Edit1;
+    TZelPanel* FormZelPanel;
+    QTimer* Timer1;
+    QSystemTrayIcon* RzTrayIcon1;
+    QMenu* MorePopupMenu;
+    QAction* NsrxxMenu;
+    QAction* SzMenu;
+    QAction* NewImportMenu;
+
+    void SetHint(const QString& text);
+    // The taxpayer line from the buffer: name(number)type.
+    void RefreshTaxpayerLine();
+
+public slots:
+    void Timer1Timer();
+    void MinButtonClick();
+    void CloseButtonClick();
+    void cxImage1Click();
+    void MorePopupMenuPopup();
+    void NsrxxMenuClick();
+    void NewImportMenuClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool shown_ = false;
+    TMenuItemStyle* menuStyle_;
+};

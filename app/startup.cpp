@@ -1,0 +1,89 @@
+// Each start-up step answers a result text; the first that is not "ok" ends
+// the program, after one error box unless the step ended silently. An
+// exception that escapes the sequence is shown once in the "异常" box.
+#include "app/startup.h"
+
+#include "app/appdata.h"
+#include "app/mainfrm.h"
+#include "app/msgbox.h"
+#include "app/pictures.h"
+#include "app/singleinstance.h"
+#include "app/uiutils.h"
+#include "db/dbbuffer.h"
+#include "util/paths.h"
+#include "util/selection.h"
+#include "wizard/forms/frmnsrxx.h"
+
+#include <QApplication>
+
+std::string CheckTaxpayer()
+{
+    TDBBuffer& buffer = DBBuffer();
+    if (buffer.NsrxxData.RecordCount() > 0)
+        return "exists";
+    TFrmNsrxx window(buffer);
+    return window.ShowModal() == TModalResult::Ok ? "ok" : "cancel";
+}
+
+std::string PrepareData(const std::string& databasePath)
+{
+    std::string result = DBConnect().OpenDatabase(databasePath);
+    if (result != "ok")
+        return result;
+    TDBBuffer& buffer = DBBuffer();
+    if ((result = buffer.LoadCwbblx()) != "ok")
+        return result;
+    if ((result = buffer.LoadNsrxx()) != "ok")
+        return result;
+    result = CheckTaxpayer();
+    if (result == "ok") {
+        if ((result = buffer.LoadNsrxx()) != "ok")
+            return result;
+    } else if (result != "exists") {
+        return result;
+    }
+    return buffer.LoadCwbbAll();
+}
+
+void Shutdown()
+{
+    try {
+        CloseSteps();
+    } catch (...) {
+    }
+    FreeDataObjects();
+    SelSKSSQ = {};
+    SelCWBBList.clear();
+}
+
+int RunVennara(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vennara"));
+    QApplication::setFont(AppFont(13));
+    QApplication::setWindowIcon(QIcon(Picture(QStringLiteral("logo"))));
+
+    TSingleInstance instance(QString::fromLatin1(InstanceLockName));
+    if (!instance.Acquire())
+        return 0;
+
+    int code = 0;
+    try {
+        CreateDataObjects();
+        InitStepList();
+        const std::string result = PrepareData(ExecutableFolder() + "Tallorin.db");
+        if (result == "ok") {
+            TFrmMain main;
+            main.show();
+            code = QApplication::exec();
+        } else if (result != "cancel") {
+            ShowError(result);
+        }
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("未知异常。");
+    }
+    Shutdown();
+    return code;
+}

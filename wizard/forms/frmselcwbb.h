@@ -1,0 +1,65 @@
+// TFrmSelCWBB, the second wizard step, "选择财务报表": one row per statement
+// of the taxpayer's type, each with a workbook (browse) and one of its
+// sheets. Ctrl+D in a file box clears its row. Next publishes the choice,
+// fills the chosen statements and matches rows (TSelectStep::Confirm).
+#pragma once
+
+#include "wizard/forms/stepfrm.h"
+#include "wizard/selectstep.h"
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QVBoxLayout;
+class TButtonEdit;
+class TDBBuffer;
+class TPictureButton;
+
+// Asks the user for a workbook; an empty text when cancelled.
+using TFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
+
+// The open dialog's filter: both workbook forms first, then the binary form alone.
+extern const char* const WorkbookFileFilter;
+
+class TFrmSelCWBB : public TStepFrm {
+    Q_OBJECT
+
+public:
+    explicit TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent = nullptr);
+
+    // The controls of one statement row; index 0 (the placeholder) has none.
+    struct TRowControls {
+        QWidget* Panel = nullptr;
+        QLineEdit* NameEdit = nullptr;
+        TButtonEdit* FileEdit = nullptr;
+        QComboBox* SheetCombo = nullptr;
+    };
+
+    TSelectStep Step;
+    std::vector<TRowControls> Controls;
+    TPictureButton* PrevButton;
+    TPictureButton* NextButton;
+
+    void SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The row handlers, by the statement code each row carries.
+    void BrowseClick(const std::string& code);
+    void SheetChange(const std::string& code);
+    void ClearRow(const std::string& code);
+
+public slots:
+    void NextButtonClick();
+    void PrevButtonClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildRows();
+
+    TDBBuffer& buffer_;
+    TFileChooser chooser_;
+    QVBoxLayout* rows_ = nullptr;
+};

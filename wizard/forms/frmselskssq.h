@@ -1,0 +1,39 @@
+// TFrmSelSKSSQ, the first wizard step, "选择财务报表所属期": monthly or
+// quarterly, the year and the month or quarter. Next checks the input,
+// stores the period in the process-wide SelSKSSQ and asks to move on.
+#pragma once
+
+#include "wizard/forms/stepfrm.h"
+#include "wizard/period.h"
+
+#include <chrono>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class TPictureButton;
+
+class TFrmSelSKSSQ : public TStepFrm {
+    Q_OBJECT
+
+public:
+    explicit TFrmSelSKSSQ(QWidget* parent = nullptr);
+
+    QRadioButton* YuecxRadioButton;
+    QRadioButton* JcxRadioButton;
+    QLineEdit* NiancxMaskEdit;
+    QComboBox* YuecxComboBox;
+    QLabel* Label2;
+    TPictureButton* NextButton;
+
+    TPeriodKind Kind() const;
+    void FillPeriodList();
+    void SetDefaultPeriod();
+    std::string CheckPeriod() const;
+    std::string SavePeriod() const;
+
+public slots:
+    void NextButtonClick();
+    void YuecxRadioButtonClick();
+};

@@ -1,0 +1,262 @@
+// The grid is a QTableView over TMbGridModel, which adapts the working
+// template in place; the view's current row and the table's current row
+// follow each other. Each showing lists the chosen statements again; the
+// grid keeps its statement when that is still chosen and otherwise shows
+// the first chosen one, so it never edits a statement that will not be
+// converted.
+#include "wizard/forms/frmsetrc.h"
+
+#include "app/msgbox.h"
+#include "app/picturebutton.h"
+#include "app/pictures.h"
+#include "app/zelpanel.h"
+#include "db/dbbuffer.h"
+#include "wizard/forms/lookupcombo.h"
+#include "wizard/forms/mbgridmodel.h"
+#include "wizard/mapping.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace {
+
+// Every character must pass the key rule of the cell; the column row's
+// letters are upper-cased as they are typed.
+class TCellValidator : public QValidator {
+public:
+    TCellValidator(bool rec, int row, QObject* parent) : QValidator(parent), rec_(rec), row_(row) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (!rec_ && row_ == 0)
+            input = QString::fromStdString(UpperLetters(input.toStdString()));
+        for (char32_t key : input.toUcs4())
+            if (!(rec_ ? AcceptRecKey(key) : AcceptSjKey(row_, key)))
+                return Invalid;
+        return Acceptable;
+    }
+
+private:
+    bool rec_;
+    int row_;
+};
+
+}  // namespace
+
+QWidget* TMbCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const bool rec = index.column() == TMbGridModel::RecColumn;
+        if (rec || index.row() == 0)
+            line->setValidator(new TCellValidator(rec, index.row(), line));
+    }
+    editor_ = editor;
+    return editor;
+}
+
+void TMbCellDelegate::PostEdit()
+{
+    if (!editor_)
+        return;
+    QWidget* editor = editor_;
+    editor_ = nullptr;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buffer_(buffer)
+{
+    setObjectName(QStringLiteral("FrmSetRC"));
+    setWindowTitle(QStringLiteral("设置行列对应"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* BbZelPanel = new TZelPanel(this);
+    BbZelPanel->setObjectName(QStringLiteral("BbZelPanel"));
+    BbZelPanel->setFixedHeight(41);
+    BbZelPanel->SetColor(Qt::white);
+    auto* top = new QHBoxLayout(BbZelPanel);
+    top->setContentsMargins(12, 8, 12, 0);
+    top->addWidget(new QLabel(QStringLiteral("财务报表："), BbZelPanel));
+    CwbbList = new TLookupComboBox(BbZelPanel);
+    CwbbList->setObjectName(QStringLiteral("CwbbList"));
+    CwbbList->setFixedWidth(211);
+    CwbbList->SetColumnWidths(90, 200);
+    top->addWidget(CwbbList);
+    top->addStretch();
+    outer->addWidget(BbZelPanel);
+    outer->addSpacing(11);
+
+    auto* MbZelPanel = new TZelPanel(this);
+    MbZelPanel->setObjectName(QStringLiteral("MbZelPanel"));
+    auto* gridLayout = new QHBoxLayout(MbZelPanel);
+    gridLayout->setContentsMargins(12, 0, 12, 0);
+    MbGrid = new QTableView(MbZelPanel);
+    MbGrid->setObjectName(QStringLiteral("MbGrid"));
+    MbGrid->setFont(AppFont(13));
+    MbGrid->setSortingEnabled(false);
+    MbGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    MbGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    MbGrid->verticalHeader()->setDefaultSectionSize(24);
+    MbGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MbGrid->verticalHeader()->setFixedWidth(14);
+    MbGrid->horizontalHeader()->setMinimumHeight(48);
+    MbGrid->horizontalHeader()->setSectionsMovable(false);
+    MbGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    MbGrid->horizontalHeader()->setHighlightSections(false);
+    QPalette gridPalette = MbGrid->palette();
+    gridPalette.setColor(QPalette::Base, TMbGridModel::ReadOnlyColor());
+    MbGrid->setPalette(gridPalette);
+    Model = new TMbGridModel(this);
+    MbGrid->setModel(Model);
+    Delegate = new TMbCellDelegate(MbGrid);
+    MbGrid->setItemDelegate(Delegate);
+    MbGrid->setColumnWidth(TMbGridModel::RecColumn, 51);
+    for (int column = 1; column < TMbGridModel::ColumnCount; ++column)
+        MbGrid->setColumnHidden(column, true);
+    gridLayout->addWidget(MbGrid);
+    outer->addWidget(MbZelPanel, 1);
+    outer->addSpacing(13);
+
+    QHBoxLayout* buttons = nullptr;
+    outer->addWidget(NewBottomPanel(buttons));
+    PrevButton = NewStepButton(QStringLiteral("上一步"), this);
+    PrevButton->setObjectName(QStringLiteral("PrevButton"));
+    NextButton = NewStepButton(QStringLiteral("下一步"), this);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
+    buttons->addWidget(PrevButton);
+    buttons->addWidget(NextButton);
+    buttons->addStretch();
+
+    connect(PrevButton, &QAbstractButton::clicked, this, &TFrmSetRC::PrevButtonClick);
+    connect(NextButton, &QAbstractButton::clicked, this, &TFrmSetRC::NextButtonClick);
+    connect(CwbbList, &TLookupComboBox::keyChanged, this, [this](const QString& key) {
+        if (!key.isEmpty())
+            SelectCwbb(key.toStdString());
+    });
+    connect(MbGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                TMemData* table = Model->Table();
+                if (table && current.isValid() && table->RecNo() != current.row())
+                    table->SetRecNo(current.row());
+            });
+    connect(Model, &TMbGridModel::currentRowMoved, this, [this](int row) {
+        if (row >= 0 && row < Model->rowCount() && MbGrid->currentIndex().row() != row) {
+            const int column = MbGrid->currentIndex().isValid() ? MbGrid->currentIndex().column() : 0;
+            MbGrid->setCurrentIndex(Model->index(row, column));
+        }
+    });
+
+    // The first chosen statement is shown at creation.
+    FillCwbbList();
+}
+
+void TFrmSetRC::FillCwbbList()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    TMemData& chosen = buffer_.SelCwbbData;
+    const int codeField = chosen.FieldIndex("cwbb_dm");
+    const int nameField = chosen.FieldIndex("cwbb");
+    for (int row = 0; codeField >= 0 && nameField >= 0 && row < chosen.RecordCount(); ++row)
+        rows.emplace_back(ValueToString(chosen.ValueAt(row, codeField)), ValueToString(chosen.ValueAt(row, nameField)));
+    CwbbList->SetRows(rows);
+    QSignalBlocker blocker(CwbbList);
+    if (!shown_.empty() && CwbbList->SetKeyValue(shown_))
+        return;
+    if (rows.empty())
+        return;
+    CwbbList->SetKeyValue(rows.front().first);
+    SelectCwbb(rows.front().first);
+}
+
+void TFrmSetRC::showEvent(QShowEvent* event)
+{
+    TStepFrm::showEvent(event);
+    FillCwbbList();
+}
+
+void TFrmSetRC::SelectCwbb(const std::string& code)
+{
+    Delegate->PostEdit();
+    shown_ = code;
+    TMemData& table = buffer_.GetNsrMb(code);
+    Model->SetTable(&table);
+    SetupColumns(code);
+    if (Model->rowCount() > 0)
+        MbGrid->setCurrentIndex(Model->index(std::max(table.RecNo(), 0), TMbGridModel::RecColumn));
+}
+
+void TFrmSetRC::SetupColumns(const std::string& code)
+{
+    const int a = buffer_.IndexOfMbBt(code);
+    if (a == -1)
+        return;
+    const QFontMetrics metrics(font());
+    for (int n = 1; n <= 30; ++n) {
+        const TBt& bt = buffer_.MbBtList[a].Bt[n - 1];
+        const int column = 2 * n - 1;
+        if (!bt.Visible) {
+            MbGrid->setColumnHidden(column, true);
+            continue;
+        }
+        const QString caption = QString::fromStdString(bt.Caption);
+        const Qt::Alignment alignment = bt.Alignment == "L"   ? Qt::AlignLeft
+                                        : bt.Alignment == "C" ? Qt::AlignHCenter
+                                                              : Qt::AlignRight;
+        Model->SetColumnLook(n, caption, alignment);
+        MbGrid->setColumnWidth(column, ColumnWidth(metrics.horizontalAdvance(caption),
+                                                   metrics.horizontalAdvance(QString::fromStdString(bt.LongestText))));
+        MbGrid->setColumnHidden(column, false);
+    }
+}
+
+void TFrmSetRC::NextButtonClick()
+{
+    NextButton->setEnabled(false);
+    Delegate->PostEdit();
+    const std::string curCwbbDm = CwbbList->KeyValue();
+    TMemData* table = Model->Table();
+    const int gridRecNo = table ? table->RecNo() : -1;
+
+    std::string result = CheckAll(buffer_);
+    bool proceed = result == "ok";
+    if (result == "Check")
+        proceed = AskQuestion(IncompleteMappingQuestion, 1) == 1;
+    else if (result != "ok")
+        ShowError(result);
+    if (proceed) {
+        const std::string saved = SaveAll(buffer_);
+        if (saved == "ok")
+            emit nextStepRequested();
+        else
+            ShowError(saved);
+    }
+
+    // Whatever the check and the save moved, the statement and the row come back.
+    {
+        QSignalBlocker blocker(CwbbList);
+        CwbbList->SetKeyValue(curCwbbDm);
+    }
+    if (table && table == Model->Table() && table->RecordCount() > 0) {
+        table->First();
+        if (gridRecNo >= 0)
+            table->SetRecNo(gridRecNo);
+    }
+    NextButton->setEnabled(true);
+}
+
+void TFrmSetRC::PrevButtonClick()
+{
+    PrevButton->setEnabled(false);
+    Delegate->PostEdit();
+    emit prevStepRequested();
+    PrevButton->setEnabled(true);
+}

@@ -1,0 +1,68 @@
+// TFrmSetRC, the third wizard step, "设置行列对应": shows the working
+// template of one chosen statement at a time and lets the user correct the
+// workbook column letters (column row) and the workbook row of each data
+// row. Next checks all chosen statements, asks before accepting an
+// incomplete one, saves them all and asks to move on.
+#pragma once
+
+#include "wizard/forms/stepfrm.h"
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <string>
+
+class TDBBuffer;
+class TLookupComboBox;
+class TMbGridModel;
+class TPictureButton;
+
+// The cell editor: digits in rec, letters (stored upper-case) in the
+// column row's sj cells, anything elsewhere; pasted text obeys the same rules.
+class TMbCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Posts the open editor's text to the table and closes it.
+    void PostEdit();
+    // The editor open now, nullptr when none.
+    QWidget* OpenEditor() const { return editor_; }
+
+private:
+    mutable QPointer<QWidget> editor_;
+};
+
+class TFrmSetRC : public TStepFrm {
+    Q_OBJECT
+
+public:
+    explicit TFrmSetRC(TDBBuffer& buffer, QWidget* parent = nullptr);
+
+    TLookupComboBox* CwbbList;
+    QTableView* MbGrid;
+    TMbGridModel* Model;
+    TMbCellDelegate* Delegate;
+    TPictureButton* PrevButton;
+    TPictureButton* NextButton;
+
+    void SelectCwbb(const std::string& code);
+    void SetupColumns(const std::string& code);
+    // The code of the statement the grid shows.
+    std::string ShownCwbbDm() const { return shown_; }
+
+public slots:
+    void NextButtonClick();
+    void PrevButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The box lists the chosen statements again (after the user chose others).
+    void FillCwbbList();
+
+    TDBBuffer& buffer_;
+    std::string shown_;
+};
