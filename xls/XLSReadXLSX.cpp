@@ -49,7 +49,9 @@ std::string_view Trimmed(std::string_view text) {
 // "true" or "1", any case; everything else is false.
 bool ParseBool(std::string_view text) {
     text = Trimmed(text);
-    return text == "1" || FoldCase(text) == "true";
+    if (text.size() == 1) return text[0] == '1';
+    return text.size() == 4 && (text[0] | 0x20) == 't' && (text[1] | 0x20) == 'r' && (text[2] | 0x20) == 'u' &&
+           (text[3] | 0x20) == 'e';
 }
 
 // A decimal number with "." whatever the locale; 0 when the text is no number.
@@ -222,16 +224,16 @@ protected:
         const std::string_view name = element.Local;
         switch (parent) {
         case TNode::RichItem:
-            if (name == "t") return TNode::RichText;
-            if (name == "r") {
+            if (XMLNameIs(name, "t")) return TNode::RichText;
+            if (XMLNameIs(name, "r")) {
                 rich.Runs.emplace_back();
                 return TNode::RichRun;
             }
             if (IsOneOf(name, {"rPh", "phoneticPr", "extLst"})) return std::nullopt;
             break;
         case TNode::RichRun:
-            if (name == "t") return TNode::RichRunText;
-            if (name == "rPr") {
+            if (XMLNameIs(name, "t")) return TNode::RichRunText;
+            if (XMLNameIs(name, "rPr")) {
                 rich.Runs.back().HasProperties = true;
                 return TNode::RichRunProps;
             }
@@ -258,16 +260,16 @@ private:
         const TXMLAttribute* val = element.Attribute("val");
         const bool on = !val || ParseBool(val->Raw) || Trimmed(val->Raw) == "on";
         const std::string_view name = element.Local;
-        if (name == "rFont") {
+        if (XMLNameIs(name, "rFont")) {
             font.Name = val ? Utf8ToUtf16(XMLValue(*val)) : std::u16string();
-        } else if (name == "sz") {
+        } else if (XMLNameIs(name, "sz")) {
             const double points = val ? ParseNumber(val->Raw) : 0;
             font.Height = static_cast<std::uint16_t>(std::clamp(std::lround(points * 20), 0l, 65535l));
-        } else if (name == "b") {
+        } else if (XMLNameIs(name, "b")) {
             font.Weight = on ? 700 : 400;
-        } else if (name == "i") {
+        } else if (XMLNameIs(name, "i")) {
             font.Italic = on;
-        } else if (name == "u") {
+        } else if (XMLNameIs(name, "u")) {
             const std::string kind = val ? XMLValue(*val) : "single";
             font.Underline = kind == "single" ? 1 : kind == "double" ? 2 : kind == "singleAccounting" ? 0x21
                            : kind == "doubleAccounting" ? 0x22 : 0;
@@ -290,9 +292,9 @@ public:
 
 private:
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
-        if (parent == TNode::Document && e.Local == "Types") return TNode::Types;
-        if (parent == TNode::Types && (e.Local == "Default" || e.Local == "Override")) {
-            const bool isDefault = e.Local == "Default";
+        if (parent == TNode::Document && XMLNameIs(e.Local, "Types")) return TNode::Types;
+        if (parent == TNode::Types && (XMLNameIs(e.Local, "Default") || XMLNameIs(e.Local, "Override"))) {
+            const bool isDefault = XMLNameIs(e.Local, "Default");
             const TXMLAttribute* key = e.Attribute(isDefault ? "Extension" : "PartName");
             const TXMLAttribute* type = e.Attribute("ContentType");
             if (key && type) {
@@ -321,8 +323,8 @@ public:
 
 private:
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
-        if (parent == TNode::Document && e.Local == "Relationships") return TNode::Relationships;
-        if (parent == TNode::Relationships && e.Local == "Relationship") {
+        if (parent == TNode::Document && XMLNameIs(e.Local, "Relationships")) return TNode::Relationships;
+        if (parent == TNode::Relationships && XMLNameIs(e.Local, "Relationship")) {
             TRelationship& item = Items.emplace_back();
             if (const TXMLAttribute* a = e.Attribute("Id")) item.Id = XMLValue(*a);
             if (const TXMLAttribute* a = e.Attribute("Type")) item.Type = XMLValue(*a);
@@ -341,13 +343,13 @@ public:
 
 private:
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
-        if (parent == TNode::Document && e.Local == "sst") return TNode::Sst;
+        if (parent == TNode::Document && XMLNameIs(e.Local, "sst")) return TNode::Sst;
         if (parent == TNode::Sst) {
-            if (e.Local == "si") {
+            if (XMLNameIs(e.Local, "si")) {
                 Item.Clear();
                 return TNode::RichItem;
             }
-            return e.Local == "extLst" ? std::nullopt : Unknown(e);
+            return XMLNameIs(e.Local, "extLst") ? std::nullopt : Unknown(e);
         }
         if (parent == TNode::RichItem || parent == TNode::RichRun || parent == TNode::RichRunProps)
             return RichChild(parent, e, Item);
@@ -405,16 +407,16 @@ public:
 private:
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
         const std::string_view name = e.Local;
-        if (parent == TNode::Document && name == "workbook") return TNode::Workbook;
+        if (parent == TNode::Document && XMLNameIs(name, "workbook")) return TNode::Workbook;
         if (parent == TNode::Workbook) {
-            if (name == "sheets") return TNode::Sheets;
+            if (XMLNameIs(name, "sheets")) return TNode::Sheets;
             if (IsOneOf(name, {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews",
                                "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
                                "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
                                "fileRecoveryPr", "webPublishObjects", "extLst", "AlternateContent"}))
                 return std::nullopt;
         }
-        if (parent == TNode::Sheets && name == "sheet") {
+        if (parent == TNode::Sheets && XMLNameIs(name, "sheet")) {
             TSheetEntry& sheet = Sheets.emplace_back();
             if (const TXMLAttribute* a = e.Attribute("name")) sheet.Name = Utf8ToUtf16(XMLValue(*a));
             if (const TXMLAttribute* a = e.PrefixedAttribute("id")) sheet.RelationshipId = XMLValue(*a);
@@ -501,10 +503,10 @@ private:
         const std::string_view name = e.Local;
         switch (parent) {
         case TNode::Document:
-            if (name == "worksheet") return TNode::Worksheet;
+            if (XMLNameIs(name, "worksheet")) return TNode::Worksheet;
             break;
         case TNode::Worksheet:
-            if (name == "sheetData") return TNode::SheetData;
+            if (XMLNameIs(name, "sheetData")) return TNode::SheetData;
             if (IsOneOf(name, {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetCalcPr",
                                "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
                                "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
@@ -516,29 +518,29 @@ private:
                 return std::nullopt;
             break;
         case TNode::SheetData:
-            if (name == "row") {
+            if (XMLNameIs(name, "row")) {
                 BeginRow(e);
                 return TNode::Row;
             }
             break;
         case TNode::Row:
-            if (name == "c") {
+            if (XMLNameIs(name, "c")) {
                 BeginCell(e);
                 return TNode::Cell;
             }
-            if (name == "extLst") return std::nullopt;
+            if (XMLNameIs(name, "extLst")) return std::nullopt;
             break;
         case TNode::Cell:
-            if (name == "v") return TNode::Value;
-            if (name == "f") {
+            if (XMLNameIs(name, "v")) return TNode::Value;
+            if (XMLNameIs(name, "f")) {
                 BeginFormula(e);
                 return TNode::Formula;
             }
-            if (name == "is") {
+            if (XMLNameIs(name, "is")) {
                 HasInline = true;
                 return TNode::RichItem;
             }
-            if (name == "extLst") return std::nullopt;
+            if (XMLNameIs(name, "extLst")) return std::nullopt;
             break;
         case TNode::RichItem:
         case TNode::RichRun:

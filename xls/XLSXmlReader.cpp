@@ -7,6 +7,7 @@
 #include "xls/XLSSharedStrings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,20 @@ namespace {
 constexpr std::size_t ReadChunk = 65536;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that end a name: blanks, "/", ">", "=", "?" and "<".
+constexpr auto NameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : std::string_view(" \t\r\n/>=?<")) ends[c] = true;
+    return ends;
+}();
+
+// FNV-1a: end tags are matched against their start tags by the hash of the name.
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    return hash;
+}
 
 void SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
     const std::size_t colon = name.find(':');
@@ -69,13 +84,13 @@ void AppendCharacterReference(std::string_view digits, std::string& out) {
 
 const TXMLAttribute* TXMLElement::Attribute(std::string_view local) const {
     for (const TXMLAttribute& a : Attributes)
-        if (a.Prefix.empty() && a.Local == local) return &a;
+        if (a.Prefix.empty() && XMLNameIs(a.Local, local)) return &a;
     return nullptr;
 }
 
 const TXMLAttribute* TXMLElement::PrefixedAttribute(std::string_view local) const {
     for (const TXMLAttribute& a : Attributes)
-        if (!a.Prefix.empty() && a.Prefix != "xmlns" && a.Local == local) return &a;
+        if (!a.Prefix.empty() && a.Prefix != "xmlns" && XMLNameIs(a.Local, local)) return &a;
     return nullptr;
 }
 
@@ -143,8 +158,10 @@ void TXMLReader::Parse(const TXMLSource& source, TXMLHandler& handler) {
         throw EXLSError("Unsupported encoding of xml: \"utf-16\". Must be utf-8");
     std::size_t scanned = 0; // bytes after Pos known to hold no "<"
     for (;;) {
-        const auto* lt = static_cast<const std::uint8_t*>(
-            std::memchr(Buffer.data() + Pos + scanned, '<', End - Pos - scanned));
+        const std::uint8_t* lt = Pos < End && Buffer[Pos] == '<'
+                                     ? Buffer.data() + Pos
+                                     : static_cast<const std::uint8_t*>(std::memchr(
+                                           Buffer.data() + Pos + scanned, '<', End - Pos - scanned));
         if (!lt) {
             scanned = End - Pos;
             if (Fill(source)) continue;
@@ -230,7 +247,7 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
     SkipBlanks();
     if (Cursor >= End) return TStep::NeedMore;
     if (At(Cursor) != '>') SyntaxError("malformed end tag \"" + std::string(name) + "\"");
-    if (Depth == 0 || Open[static_cast<std::size_t>(Depth - 1)] != name)
+    if (Depth == 0 || Open[static_cast<std::size_t>(Depth - 1)] != NameHash(name))
         SyntaxError("end tag \"" + std::string(name) + "\" does not match its start tag");
     --Depth;
     Pos = Cursor + 1;
@@ -247,7 +264,7 @@ TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
     if (Attributes('>', empty) == TStep::NeedMore) return TStep::NeedMore;
     if (Depth >= XMLMaxDepth) throw EXLSError("XML nesting deeper than " + std::to_string(XMLMaxDepth) + " levels");
     if (Open.size() <= static_cast<std::size_t>(Depth)) Open.emplace_back();
-    Open[static_cast<std::size_t>(Depth)].assign(name);
+    Open[static_cast<std::size_t>(Depth)] = NameHash(name);
     ++Depth;
     TXMLElement element;
     SplitName(name, element.Prefix, element.Local);
@@ -301,11 +318,7 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
 
 std::string_view TXMLReader::Name() {
     const std::size_t start = Cursor;
-    while (Cursor < End) {
-        const char c = At(Cursor);
-        if (IsBlank(c) || c == '/' || c == '>' || c == '=' || c == '?' || c == '<') break;
-        ++Cursor;
-    }
+    while (Cursor < End && !NameEnds[Buffer[Cursor]]) ++Cursor;
     return {reinterpret_cast<const char*>(Buffer.data() + start), Cursor - start};
 }
 

@@ -4,7 +4,7 @@
 // each start tag, end tag and piece of character data is handed to a handler
 // as it is met, with names and attribute values as views into the reader's
 // buffer, valid only during the call. Nothing of the document is kept beyond
-// the stack of open element names, so a worksheet of any size is read in
+// a hash of each open element's name, so a worksheet of any size is read in
 // constant memory. Entities are decoded only when a handler asks for a text
 // (XMLAppendText), so attributes and texts that no one reads cost nothing.
 //
@@ -62,6 +62,11 @@ public:
     virtual void Characters(const TXMLText& text) = 0;
 };
 
+// Equality of names, without a library call when the first bytes differ.
+inline bool XMLNameIs(std::string_view name, std::string_view expected) {
+    return name.size() == expected.size() && (name.empty() || (name[0] == expected[0] && name == expected));
+}
+
 // Appends the decoded bytes of raw to out: the five predefined entities and
 // numeric character references become their characters, any other reference
 // from "&" to the next ";" is dropped, and an "&" without a following ";"
@@ -104,6 +109,6 @@ private:
     std::size_t Cursor = 0; // scan position inside the current token
     bool Eof = false;
     std::vector<TXMLAttribute> Attrs;
-    std::vector<std::string> Open; // names of the open elements
+    std::vector<std::uint64_t> Open; // hashes of the names of the open elements
     int Depth = 0;
 };
