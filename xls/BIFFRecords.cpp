@@ -426,20 +426,7 @@ bool CellRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) 
 
 }  // namespace
 
-std::span<const std::uint8_t> TBIFFBody::Bytes(std::size_t at, std::size_t count) const {
-    if (at > Data.size() || Data.size() - at < count) throw EXLSError("Record is too short");
-    return Data.subspan(at, count);
-}
-
-std::uint16_t TBIFFBody::U16(std::size_t at) const {
-    const auto b = Bytes(at, 2);
-    return std::uint16_t(b[0] | b[1] << 8);
-}
-
-std::uint32_t TBIFFBody::U32(std::size_t at) const {
-    const auto b = Bytes(at, 4);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-}
+void TBIFFBody::TooShort() { throw EXLSError("Record is too short"); }
 
 double TBIFFBody::F64(std::size_t at) const {
     const auto b = Bytes(at, 8);

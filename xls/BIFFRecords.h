@@ -38,13 +38,24 @@ public:
 
     std::size_t Size() const { return Data.size(); }
     // "Record is too short" when the field does not lie inside the body.
-    std::span<const std::uint8_t> Bytes(std::size_t at, std::size_t count) const;
+    std::span<const std::uint8_t> Bytes(std::size_t at, std::size_t count) const {
+        if (at > Data.size() || Data.size() - at < count) TooShort();
+        return Data.subspan(at, count);
+    }
     std::uint8_t U8(std::size_t at) const { return Bytes(at, 1)[0]; }
-    std::uint16_t U16(std::size_t at) const;
-    std::uint32_t U32(std::size_t at) const;
+    std::uint16_t U16(std::size_t at) const {
+        const auto b = Bytes(at, 2);
+        return std::uint16_t(b[0] | b[1] << 8);
+    }
+    std::uint32_t U32(std::size_t at) const {
+        const auto b = Bytes(at, 4);
+        return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    }
     double F64(std::size_t at) const;
 
 private:
+    [[noreturn]] static void TooShort();
+
     std::span<const std::uint8_t> Data;
 };
 

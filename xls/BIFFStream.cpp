@@ -28,6 +28,7 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     const TExcelVersion version = OpenRead(std::move(content));
     // The container is parsed: from here on the stream's bytes come from the file.
     File = std::vector<std::uint8_t>();
+    FastBegin = FastEnd = 0;
     Source = std::move(in);
     SourceName = fileName;
     Window.clear();
@@ -82,6 +83,7 @@ const std::uint8_t* TXLSStream::FileBytes(std::uint64_t filePos, std::size_t cou
     if (filePos < WindowPos || filePos - WindowPos + count > Window.size()) {
         // The extents lie inside the file that was parsed; a shorter file
         // has been changed since.
+        FastBegin = FastEnd = 0;
         Window.resize(WindowSize);
         Source.clear();
         Source.seekg(std::streamoff(filePos));
@@ -103,13 +105,21 @@ std::size_t TXLSStream::Copy(std::uint8_t* buffer, std::size_t count) {
         const std::size_t take =
             std::size_t(std::min<std::uint64_t>({total - done, extent.Length - offset, WindowSize}));
         std::memcpy(buffer + done, FileBytes(extent.FilePos + offset, take), take);
+        // What of this extent is in memory can be read without coming here.
+        const std::uint64_t memoryBegin = Source.is_open() ? WindowPos : 0;
+        const std::uint64_t memoryEnd = Source.is_open() ? WindowPos + Window.size() : File.size();
+        const std::uint64_t first = std::max(memoryBegin, extent.FilePos);
+        const std::uint64_t last = std::min(memoryEnd, extent.FilePos + extent.Length);
+        FastBegin = ExtentStart[Extent] + (first - extent.FilePos);
+        FastEnd = ExtentStart[Extent] + (last - extent.FilePos);
+        FastData = Source.is_open() ? Window.data() + (first - WindowPos) : File.data() + first;
         done += take;
         Pos += take;
     }
     return total;
 }
 
-int TXLSStream::ReadHeader(std::uint16_t& id, std::uint16_t& length) {
+int TXLSStream::ReadHeaderSlow(std::uint16_t& id, std::uint16_t& length) {
     std::uint8_t header[4];
     const std::uint64_t at = Pos;
     const std::size_t got = Copy(header, 4);
@@ -120,7 +130,7 @@ int TXLSStream::ReadHeader(std::uint16_t& id, std::uint16_t& length) {
     return 4;
 }
 
-std::size_t TXLSStream::Read(std::uint8_t* buffer, std::size_t count) {
+std::size_t TXLSStream::ReadSlow(std::uint8_t* buffer, std::size_t count) {
     const std::uint64_t at = Pos;
     const std::size_t got = Copy(buffer, count);
     if (Decrypting) Cipher.Apply(at, buffer, got);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <string>
@@ -43,9 +44,24 @@ public:
 
     // Identifier and body length of the next record; the number of header
     // bytes read (4, fewer at the end of the stream).
-    int ReadHeader(std::uint16_t& id, std::uint16_t& length);
+    int ReadHeader(std::uint16_t& id, std::uint16_t& length) {
+        if (const std::uint8_t* p = Contiguous(4); p && !Decrypting) {
+            id = std::uint16_t(p[0] | p[1] << 8);
+            length = std::uint16_t(p[2] | p[3] << 8);
+            Pos += 4;
+            return 4;
+        }
+        return ReadHeaderSlow(id, length);
+    }
     // Body bytes, decrypted when encryption is on; the number read.
-    std::size_t Read(std::uint8_t* buffer, std::size_t count);
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) {
+        if (const std::uint8_t* p = Contiguous(count); p && !Decrypting) {
+            std::memcpy(buffer, p, count);
+            Pos += count;
+            return count;
+        }
+        return ReadSlow(buffer, count);
+    }
     // Body bytes that the format leaves unencrypted (BOF).
     std::size_t ReadUndecrypted(std::uint8_t* buffer, std::size_t count);
     // The identifier of the next record without moving; 0 at the end.
@@ -59,6 +75,13 @@ public:
 
 private:
     TExcelVersion Open();
+    // The next count bytes when they lie together in memory, else null.
+    const std::uint8_t* Contiguous(std::size_t count) const {
+        if (Pos < FastBegin || Pos > FastEnd || FastEnd - Pos < count) return nullptr;
+        return FastData + (Pos - FastBegin);
+    }
+    int ReadHeaderSlow(std::uint16_t& id, std::uint16_t& length);
+    std::size_t ReadSlow(std::uint8_t* buffer, std::size_t count);
     std::size_t Copy(std::uint8_t* buffer, std::size_t count);
     // count bytes of the file from filePos on (count at most the window's size).
     const std::uint8_t* FileBytes(std::uint64_t filePos, std::size_t count);
@@ -72,6 +95,11 @@ private:
     std::vector<std::uint64_t> ExtentStart; // stream offset of each extent
     std::size_t Extent = 0;                 // extent holding Pos (when Pos < Size)
     std::uint64_t Pos = 0;
+    // The stream bytes from FastBegin to FastEnd lie together at FastData:
+    // the part of the last extent read that is in memory.
+    const std::uint8_t* FastData = nullptr;
+    std::uint64_t FastBegin = 0;
+    std::uint64_t FastEnd = 0;
     bool Plain = false;
     bool Decrypting = false;
     TBIFFCipher Cipher;

@@ -13,71 +13,6 @@
 
 namespace {
 
-// Value bytes of the fixed storage codes (without the format bit); -1 for a
-// code that is no fixed storage code.
-constexpr std::array<int, 32> ValueBytes = [] {
-    std::array<int, 32> bytes{};
-    bytes.fill(-1);
-    bytes[xcBlank] = 0;
-    bytes[xcInt8] = 1;
-    bytes[xcInt16] = 2;
-    bytes[xcInt32] = 4;
-    bytes[xcInt32Div100] = 4;
-    bytes[xcInt32Div10000] = 4;
-    bytes[xcDouble] = 8;
-    bytes[xcString16] = 2;
-    bytes[xcString32] = 4;
-    bytes[xcBoolean] = 1;
-    bytes[xcError] = 1;
-    return bytes;
-}();
-
-constexpr TXLSCellKind BaseKind(std::uint8_t base)
-{
-    switch (base) {
-    case xcBlank: return ckBlank;
-    case xcInt8:
-    case xcInt16:
-    case xcInt32:
-    case xcInt32Div100:
-    case xcInt32Div10000:
-    case xcDouble: return ckNumber;
-    case xcString16:
-    case xcString32: return ckString;
-    case xcBoolean: return ckBoolean;
-    case xcError: return ckError;
-    case xcFormulaNumber: return ckFormulaNumber;
-    case xcFormulaString: return ckFormulaString;
-    case xcFormulaBoolean: return ckFormulaBoolean;
-    case xcFormulaError: return ckFormulaError;
-    default: return ckNone;
-    }
-}
-
-// The process-wide tables indexed by the full code byte.
-struct TCodeTables {
-    std::array<std::uint32_t, 256> SlotSize{};
-    std::array<TXLSCellKind, 256> Kind{};
-};
-
-constexpr TCodeTables CodeTables = [] {
-    TCodeTables tables{};
-    for (int code = 0; code < 256; ++code) {
-        const auto full = static_cast<std::uint8_t>(code);
-        const auto base = static_cast<std::uint8_t>(code & ~xcFormatBit & ~xcFormulaBit);
-        if (base > xcBaseMask)
-            continue; // bit 5 is never used
-        const TXLSCellKind kind = BaseKind(base);
-        const bool formulaKind = kind >= ckFormulaNumber;
-        if (kind == ckNone || formulaKind != ((full & xcFormulaBit) != 0))
-            continue;
-        tables.Kind[code] = kind;
-        if (!formulaKind)
-            tables.SlotSize[code] = static_cast<std::uint32_t>(ValueBytes[base] + ((full & xcFormatBit) ? 2 : 0));
-    }
-    return tables;
-}();
-
 [[noreturn]] void Corrupt()
 {
     throw EXLSError("Cell store record out of bounds");
@@ -117,17 +52,9 @@ void PutBytes(std::vector<std::uint8_t>& out, std::uint8_t a, std::uint8_t b)
 
 } // namespace
 
-std::uint32_t XLSSlotSize(std::uint8_t code)
+void XLSInvalidCode()
 {
-    return CodeTables.SlotSize[code];
-}
-
-TXLSCellKind XLSCellKindOf(std::uint8_t code)
-{
-    const TXLSCellKind kind = CodeTables.Kind[code];
-    if (kind == ckNone)
-        throw EXLSError("Invalid XLate code");
-    return kind;
+    throw EXLSError("Invalid XLate code");
 }
 
 void XLSAppendGap(std::vector<std::uint8_t>& out, int n)
@@ -141,32 +68,16 @@ void XLSAppendGap(std::vector<std::uint8_t>& out, int n)
 
 // ---- TXLSBlock
 
-std::uint8_t TXLSBlock::U8(std::uint32_t pos) const
+void TXLSBlock::OutOfBounds()
 {
-    if (pos >= Size)
-        Corrupt();
-    return Buffer[pos];
-}
-
-std::uint16_t TXLSBlock::U16(std::uint32_t pos) const
-{
-    std::array<std::uint8_t, 2> b;
-    Read(pos, b);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint32_t TXLSBlock::U32(std::uint32_t pos) const
-{
-    std::array<std::uint8_t, 4> b;
-    Read(pos, b);
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    Corrupt();
 }
 
 void TXLSBlock::Read(std::uint32_t pos, std::span<std::uint8_t> out) const
 {
-    if (pos > Size || out.size() > Size - pos)
+    if (out.size() > std::numeric_limits<std::uint32_t>::max())
         Corrupt();
-    std::copy_n(Buffer.get() + pos, out.size(), out.begin());
+    std::copy_n(At(pos, static_cast<std::uint32_t>(out.size())), out.size(), out.begin());
 }
 
 void TXLSBlock::PutU16(std::uint32_t pos, std::uint16_t value)
@@ -199,17 +110,18 @@ void TXLSBlock::Reallocate(std::uint32_t capacity)
     Capacity = capacity;
 }
 
-std::uint8_t* TXLSBlock::Grow(std::uint32_t count)
+void TXLSBlock::Expand(std::uint32_t count)
 {
     constexpr std::uint32_t limit = std::numeric_limits<std::int32_t>::max();
     if (count > limit - Size)
         throw EXLSError("Cell store block too large");
-    const std::uint32_t needed = Size + count;
-    if (needed > Capacity)
-        Reallocate(std::max({needed, std::min(limit, Capacity + Capacity / 2), std::uint32_t{256}}));
-    std::uint8_t* end = Buffer.get() + Size;
-    Size = needed;
-    return end;
+    Reallocate(std::max({Size + count, std::min(limit, Capacity + Capacity / 2), std::uint32_t{256}}));
+}
+
+void TXLSBlock::Reserve(std::uint32_t capacity)
+{
+    if (capacity > Capacity && capacity <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        Reallocate(capacity);
 }
 
 void TXLSBlock::Trim()
@@ -288,36 +200,36 @@ bool TXLSBlock::AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std:
     if (rowInBlock != TailRow)
         return false;
     const auto rowPos = static_cast<std::uint32_t>(Offsets[static_cast<std::size_t>(rowInBlock)]);
-    const int count = U16(rowPos);
+    const std::uint8_t* row = At(rowPos, XLSRowHeaderSize);
+    const int count = XLSLoad<std::uint16_t>(row);
     if (col < count)
         return false;
     const auto size = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t lastRun = XLSLoad<std::uint32_t>(row + 2);
 
-    if (col == count && count > 0 && !(code & xcFormulaBit)) {
-        const std::uint32_t runPos = rowPos + U32(rowPos + 2);
-        const std::uint8_t runCount = U8(runPos);
-        if (U8(runPos + 1) == code && runCount < XLSMaxRunCells) {
-            // One more slot in the last run.
-            std::memcpy(Grow(size), data.data(), size);
-            Buffer[runPos] = static_cast<std::uint8_t>(runCount + 1);
-            Buffer[rowPos] = static_cast<std::uint8_t>(col + 1);
-            Buffer[rowPos + 1] = static_cast<std::uint8_t>((col + 1) >> 8);
-            return true;
-        }
+    bool newRun = col > count || count == 0 || (code & xcFormulaBit);
+    if (!newRun) {
+        const std::uint8_t* run = At(rowPos + lastRun, 2);
+        newRun = run[1] != code || run[0] >= XLSMaxRunCells;
     }
-
-    // Gap bytes for the empty columns, then a new run of one cell.
-    const int empty = col - count;
-    const auto gapBytes = static_cast<std::uint32_t>((empty + XLSMaxRunCells - 1) / XLSMaxRunCells);
-    const std::uint32_t newRun = Size - rowPos + gapBytes;
-    std::uint8_t* out = Grow(gapBytes + 2 + size);
-    for (int left = empty; left > 0; left -= XLSMaxRunCells)
-        *out++ = static_cast<std::uint8_t>(128 + std::min(left, XLSMaxRunCells));
-    *out++ = 1;
-    *out++ = code;
-    std::memcpy(out, data.data(), size);
-    PutU16(rowPos, static_cast<std::uint16_t>(col + 1));
-    PutU32(rowPos + 2, newRun);
+    if (!newRun) {
+        // One more slot in the last run.
+        std::memcpy(Grow(size), data.data(), size);
+        ++Buffer[rowPos + lastRun];
+    } else {
+        // Gap bytes for the empty columns, then a new run of one cell.
+        int gap = col - count;
+        const auto gapBytes = gap > 0 ? static_cast<std::uint32_t>((gap + XLSMaxRunCells - 1) / XLSMaxRunCells) : 0;
+        const std::uint32_t runAt = Size - rowPos + gapBytes;
+        std::uint8_t* out = Grow(gapBytes + 2 + size);
+        for (; gap > 0; gap -= XLSMaxRunCells)
+            *out++ = static_cast<std::uint8_t>(128 + std::min(gap, XLSMaxRunCells));
+        out[0] = 1;
+        out[1] = code;
+        std::memcpy(out + 2, data.data(), size);
+        XLSStore<std::uint32_t>(Buffer.get() + rowPos + 2, runAt);
+    }
+    XLSStore<std::uint16_t>(Buffer.get() + rowPos, static_cast<std::uint16_t>(col + 1));
     return true;
 }
 

@@ -21,8 +21,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -68,12 +70,118 @@ constexpr int XLSRowsPerBlock = 256;
 constexpr std::uint32_t XLSRowHeaderSize = 12;
 constexpr int XLSMaxRunCells = 127;
 
+// Little-endian fields of the buffers, loaded and stored in one move on a
+// little-endian machine.
+template <class T>
+T XLSLoad(const std::uint8_t* p)
+{
+    T value = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&value, p, sizeof value);
+    else
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            value = static_cast<T>(value | (T{p[i]} << (8 * i)));
+    return value;
+}
+
+template <class T>
+void XLSStore(std::uint8_t* p, T value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(p, &value, sizeof value);
+    else
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+namespace XLSCodes {
+
+// Value bytes of the fixed storage codes (without the format bit); -1 for a
+// code that is no fixed storage code.
+inline constexpr std::array<int, 32> ValueBytes = [] {
+    std::array<int, 32> bytes{};
+    bytes.fill(-1);
+    bytes[xcBlank] = 0;
+    bytes[xcInt8] = 1;
+    bytes[xcInt16] = 2;
+    bytes[xcInt32] = 4;
+    bytes[xcInt32Div100] = 4;
+    bytes[xcInt32Div10000] = 4;
+    bytes[xcDouble] = 8;
+    bytes[xcString16] = 2;
+    bytes[xcString32] = 4;
+    bytes[xcBoolean] = 1;
+    bytes[xcError] = 1;
+    return bytes;
+}();
+
+constexpr TXLSCellKind BaseKind(std::uint8_t base)
+{
+    switch (base) {
+    case xcBlank: return ckBlank;
+    case xcInt8:
+    case xcInt16:
+    case xcInt32:
+    case xcInt32Div100:
+    case xcInt32Div10000:
+    case xcDouble: return ckNumber;
+    case xcString16:
+    case xcString32: return ckString;
+    case xcBoolean: return ckBoolean;
+    case xcError: return ckError;
+    case xcFormulaNumber: return ckFormulaNumber;
+    case xcFormulaString: return ckFormulaString;
+    case xcFormulaBoolean: return ckFormulaBoolean;
+    case xcFormulaError: return ckFormulaError;
+    default: return ckNone;
+    }
+}
+
+// The process-wide tables indexed by the full code byte.
+struct TCodeTables {
+    std::array<std::uint32_t, 256> SlotSize{};
+    std::array<TXLSCellKind, 256> Kind{};
+};
+
+inline constexpr TCodeTables CodeTables = [] {
+    TCodeTables tables{};
+    for (int code = 0; code < 256; ++code) {
+        const auto full = static_cast<std::uint8_t>(code);
+        const auto base = static_cast<std::uint8_t>(code & ~xcFormatBit & ~xcFormulaBit);
+        if (base > xcBaseMask)
+            continue; // bit 5 is never used
+        const TXLSCellKind kind = BaseKind(base);
+        const bool formulaKind = kind >= ckFormulaNumber;
+        if (kind == ckNone || formulaKind != ((full & xcFormulaBit) != 0))
+            continue;
+        tables.Kind[code] = kind;
+        if (!formulaKind)
+            tables.SlotSize[code] = static_cast<std::uint32_t>(ValueBytes[base] + ((full & xcFormatBit) ? 2 : 0));
+    }
+    return tables;
+}();
+
+} // namespace XLSCodes
+
 // Bytes of one fixed slot under the full code byte (value plus two with the
 // format bit); 0 for a code that is not a fixed storage code.
-std::uint32_t XLSSlotSize(std::uint8_t code);
+inline std::uint32_t XLSSlotSize(std::uint8_t code)
+{
+    return XLSCodes::CodeTables.SlotSize[code];
+}
+
+// Raises "Invalid XLate code".
+[[noreturn]] void XLSInvalidCode();
+
 // The kind of a full code byte; "Invalid XLate code" when the code is no
 // storage code (fixed codes have bit 7 clear, formula codes have it set).
-TXLSCellKind XLSCellKindOf(std::uint8_t code);
+inline TXLSCellKind XLSCellKindOf(std::uint8_t code)
+{
+    const TXLSCellKind kind = XLSCodes::CodeTables.Kind[code];
+    if (kind == ckNone)
+        XLSInvalidCode();
+    return kind;
+}
 
 // Row attributes, six bytes in every row record.
 struct TXLSRowAttributes {
@@ -104,9 +212,9 @@ public:
     bool HasBuffer() const { return Size > 0; }
 
     // Bounds-checked little-endian reads and writes.
-    std::uint8_t U8(std::uint32_t pos) const;
-    std::uint16_t U16(std::uint32_t pos) const;
-    std::uint32_t U32(std::uint32_t pos) const;
+    std::uint8_t U8(std::uint32_t pos) const { return At(pos, 1)[0]; }
+    std::uint16_t U16(std::uint32_t pos) const { return XLSLoad<std::uint16_t>(At(pos, 2)); }
+    std::uint32_t U32(std::uint32_t pos) const { return XLSLoad<std::uint32_t>(At(pos, 4)); }
     void Read(std::uint32_t pos, std::span<std::uint8_t> out) const;
     void PutU16(std::uint32_t pos, std::uint16_t value);
     void PutU32(std::uint32_t pos, std::uint32_t value);
@@ -131,13 +239,35 @@ public:
     bool AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data);
     // Gives back the buffer's unused capacity.
     void Trim();
+    // Makes room for a buffer of that many bytes.
+    void Reserve(std::uint32_t capacity);
 
 private:
+    // The count bytes at pos; "Cell store record out of bounds" when they
+    // do not lie inside the used part of the buffer.
+    const std::uint8_t* At(std::uint32_t pos, std::uint32_t count) const
+    {
+        if (pos > Size || count > Size - pos)
+            OutOfBounds();
+        return Buffer.get() + pos;
+    }
+    [[noreturn]] static void OutOfBounds();
+
     struct TFree {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
-    // Makes room for count more bytes at the end; the used size grows by count.
-    std::uint8_t* Grow(std::uint32_t count);
+    // Makes room for count more bytes at the end; the used size grows by
+    // count. Returns where they start.
+    std::uint8_t* Grow(std::uint32_t count)
+    {
+        if (count > Capacity - Size)
+            Expand(count);
+        std::uint8_t* end = Buffer.get() + Size;
+        Size += count;
+        return end;
+    }
+    // Raises the capacity to hold count more bytes, by at least half.
+    void Expand(std::uint32_t count);
     void Reallocate(std::uint32_t capacity);
 
     std::unique_ptr<std::uint8_t[], TFree> Buffer;

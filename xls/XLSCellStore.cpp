@@ -282,13 +282,18 @@ void TXLSCellStore::CheckPosition(int col, int row) const
 TXLSBlock& TXLSCellStore::BlockFor(int row)
 {
     const auto block = static_cast<std::size_t>(row / XLSRowsPerBlock);
+    if (block == WriteBlock)
+        return Blocks[block];
     if (block >= Blocks.size())
         Blocks.resize(block + 1);
     // The first cell of a block that had none means that the reader has most
     // likely left the block written before for good: give back its spare
-    // capacity. This happens at most once per block.
-    if (block != WriteBlock && !Blocks[block].HasBuffer() && WriteBlock < Blocks.size())
+    // capacity, and expect the new block to grow about as large. This
+    // happens at most once per block.
+    if (!Blocks[block].HasBuffer() && WriteBlock < Blocks.size()) {
         Blocks[WriteBlock].Trim();
+        Blocks[block].Reserve(Blocks[WriteBlock].Used());
+    }
     WriteBlock = block;
     return Blocks[block];
 }
@@ -296,24 +301,26 @@ TXLSBlock& TXLSCellStore::BlockFor(int row)
 void TXLSCellStore::PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data)
 {
     RowRuns.reset(); // a change ends any walk over the cells
-    Editor.PlaceCell(BlockFor(row), row % XLSRowsPerBlock, col, code, data);
+    // Positions are checked, so row is not negative.
+    const auto blockNo = static_cast<unsigned>(row) / XLSRowsPerBlock;
+    TXLSBlock& block = blockNo == WriteBlock ? Blocks[blockNo] : BlockFor(row);
+    const int rowInBlock = static_cast<int>(static_cast<unsigned>(row) % XLSRowsPerBlock);
+    if (!block.AppendToTailRow(rowInBlock, col, code, data))
+        Editor.PlaceCell(block, rowInBlock, col, code, data);
 }
 
 void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
                                std::size_t valueBytes)
 {
     CheckPosition(col, row);
-    // The slot: [format u16 when set][value, little-endian].
+    // The slot: [format u16 when set][value, little-endian]; all eight value
+    // bytes are written, the slot keeps valueBytes of them.
     std::array<std::uint8_t, 10> slot;
-    std::size_t size = 0;
-    if (format) {
-        slot[size++] = static_cast<std::uint8_t>(format);
-        slot[size++] = static_cast<std::uint8_t>(format >> 8);
-    }
-    for (std::size_t i = 0; i < valueBytes; ++i)
-        slot[size++] = static_cast<std::uint8_t>(value >> (8 * i));
+    const std::size_t at = format ? 2 : 0;
+    XLSStore(slot.data(), format);
+    XLSStore(slot.data() + at, value);
     const auto code = static_cast<std::uint8_t>(baseCode | (format ? xcFormatBit : 0));
-    PlaceCell(col, row, code, std::span(slot.data(), size));
+    PlaceCell(col, row, code, std::span(slot.data(), at + valueBytes));
 }
 
 void TXLSCellStore::StoreBlank(int col, int row, std::uint16_t format)
@@ -344,9 +351,10 @@ void TXLSCellStore::StoreNumber(int col, int row, double value, std::uint16_t fo
             return PlaceFixed(col, row, xcInt16, format, int32(value), 2);
         if (value >= low && value <= high)
             return PlaceFixed(col, row, xcInt32, format, int32(value), 4);
-    } else {
-        const double scaled = value * 10000;
-        const double k = std::round(scaled);
+    } else if (const double scaled = value * 10000; scaled >= low - 0.5 && scaled <= high + 0.5) {
+        // The nearest integer, halves away from zero. Only a value within
+        // 1e-8 of k is kept, so how a half is rounded does not matter.
+        const auto k = static_cast<double>(static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5)));
         if (std::fabs(k - scaled) < 1e-8 && k >= low && k <= high) {
             const auto n = static_cast<std::int32_t>(k);
             if (n % 10000 == 0)
