@@ -128,17 +128,24 @@ std::string XMLValue(const TXMLAttribute& attribute) {
 
 // ---- TXMLReader ----
 
+void TXMLReader::TBuffer::Grow(std::size_t size, std::size_t keep) {
+    if (size <= Capacity) return;
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[size]);
+    if (keep > 0) std::memcpy(bigger.get(), Bytes.get(), keep);
+    Bytes = std::move(bigger);
+    Capacity = size;
+}
+
 // Moves the unparsed bytes to the front and reads one more chunk behind them;
 // false at the end of the document.
 bool TXMLReader::Fill(const TXMLSource& source) {
     if (Eof) return false;
-    std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Pos), Buffer.begin() + static_cast<std::ptrdiff_t>(End),
-              Buffer.begin());
+    std::memmove(Buffer.data(), Buffer.data() + Pos, End - Pos);
     End -= Pos;
     Pos = 0;
     if (Buffer.size() - End < ReadChunk) {
         if (End >= XMLMaxToken) throw EXLSError("XML tag or text longer than " + std::to_string(XMLMaxToken) + " bytes");
-        Buffer.resize(std::max(Buffer.size() * 2, End + ReadChunk));
+        Buffer.Grow(std::max(Buffer.size() * 2, End + ReadChunk), End);
     }
     const std::size_t count = source(std::span<std::uint8_t>(Buffer.data() + End, ReadChunk));
     End += count;
@@ -147,7 +154,7 @@ bool TXMLReader::Fill(const TXMLSource& source) {
 }
 
 void TXMLReader::Parse(const TXMLSource& source, TXMLHandler& handler) {
-    Buffer.assign(2 * ReadChunk, 0);
+    Buffer.Grow(2 * ReadChunk, 0);
     Pos = End = 0;
     Eof = false;
     Depth = 0;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,22 @@ std::string XMLValue(const TXMLAttribute& attribute);
 using TXMLSource = std::function<std::size_t(std::span<std::uint8_t>)>;
 
 class TXMLReader {
+    // The parse buffer: bytes that are about to be overwritten by the source
+    // are never initialised.
+    class TBuffer {
+    public:
+        std::uint8_t* data() { return Bytes.get(); }
+        const std::uint8_t* data() const { return Bytes.get(); }
+        std::size_t size() const { return Capacity; }
+        std::uint8_t operator[](std::size_t i) const { return Bytes[i]; }
+        // At least size bytes, keeping the first keep.
+        void Grow(std::size_t size, std::size_t keep);
+
+    private:
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Capacity = 0;
+    };
+
 public:
     // Parses the whole document, calling the handler for every event. Raises
     // EXLSError for a malformed document; an exception from the handler ends
@@ -103,7 +120,7 @@ private:
     void SkipBlanks();
     char At(std::size_t pos) const { return static_cast<char>(Buffer[pos]); }
 
-    std::vector<std::uint8_t> Buffer;
+    TBuffer Buffer;
     std::size_t Pos = 0;    // first unparsed byte
     std::size_t End = 0;    // end of the bytes read
     std::size_t Cursor = 0; // scan position inside the current token
