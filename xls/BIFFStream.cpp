@@ -11,39 +11,68 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t WindowSize = 256 * 1024;
 
+// A read-only view of a whole file, unmapped when it goes.
+class TMapping {
+public:
+    TMapping(int fd, std::size_t size) : Size(size) {
+        if (size > 0) Data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    TMapping(const TMapping&) = delete;
+    TMapping& operator=(const TMapping&) = delete;
+    ~TMapping() {
+        if (Mapped()) ::munmap(Data, Size);
+    }
+    bool Mapped() const { return Data != MAP_FAILED; }
+    std::span<const std::uint8_t> Bytes() const { return {static_cast<const std::uint8_t*>(Data), Size}; }
+
+private:
+    void* Data = MAP_FAILED;
+    std::size_t Size;
+};
+
 }  // namespace
 
+TXLSStream::~TXLSStream() {
+    if (Source >= 0) ::close(Source);
+}
+
 TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) throw EXLSError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-    const std::streamoff size = in.tellg();
-    std::vector<std::uint8_t> content(size > 0 ? std::size_t(size) : 0);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(content.data()), std::streamsize(content.size())))
-        throw EXLSError("Cannot read file \"" + fileName + "\"");
-    const TExcelVersion version = OpenRead(std::move(content));
-    // The container is parsed: from here on the stream's bytes come from the file.
-    File = std::vector<std::uint8_t>();
-    FastBegin = FastEnd = 0;
-    Source = std::move(in);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EXLSError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    Source = fd;
     SourceName = fileName;
-    Window.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        throw EXLSError("Cannot read file \"" + fileName + "\"");
+    const auto size = std::size_t(info.st_size);
+    // An empty file cannot be mapped; nor can some special ones, which are read whole.
+    const TMapping mapping(fd, size);
+    if (mapping.Mapped()) return Open(mapping.Bytes());
+    File.resize(size);
+    if (FileBytesAt(0, File.data(), size) < size) throw EXLSError("Cannot read file \"" + fileName + "\"");
+    const TExcelVersion version = Open(File);
+    File = std::vector<std::uint8_t>();
     return version;
 }
 
 TExcelVersion TXLSStream::OpenRead(std::vector<std::uint8_t> content) {
     File = std::move(content);
-    return Open();
+    return Open(File);
 }
 
-TExcelVersion TXLSStream::Open() {
+TExcelVersion TXLSStream::Open(std::span<const std::uint8_t> content) {
     TExcelVersion version = xvNone;
-    if (TCompoundFile::IsCompoundFile(File)) {
-        const TCompoundFile document(File);
+    if (TCompoundFile::IsCompoundFile(content)) {
+        const TCompoundFile document(content);
         if (auto workbook = document.FindStream(u"Workbook")) {
             Stream = std::move(*workbook);
             version = xvExcel97;
@@ -55,12 +84,12 @@ TExcelVersion TXLSStream::Open() {
         }
     } else {
         Plain = true;
-        if (File.size() > 0xFFFFFFFFu) throw EXLSError("The file is not an Excel workbook");
-        Stream = TCfbStream{File.size(), {{0, std::uint32_t(File.size())}}};
-        if (File.size() >= 2 && File[0] == 0x09) {
-            if (File[1] == 0x00) version = xvExcel21;
-            else if (File[1] == 0x02) version = xvExcel30;
-            else if (File[1] == 0x04) version = xvExcel40;
+        if (content.size() > 0xFFFFFFFFu) throw EXLSError("The file is not an Excel workbook");
+        Stream = TCfbStream{content.size(), {{0, std::uint32_t(content.size())}}};
+        if (content.size() >= 2 && content[0] == 0x09) {
+            if (content[1] == 0x00) version = xvExcel21;
+            else if (content[1] == 0x02) version = xvExcel30;
+            else if (content[1] == 0x04) version = xvExcel40;
         }
     }
     std::uint64_t start = 0;
@@ -78,17 +107,25 @@ void TXLSStream::Seek(std::uint64_t pos) {
     Extent = after == ExtentStart.begin() ? 0 : std::size_t(after - ExtentStart.begin() - 1);
 }
 
+std::size_t TXLSStream::FileBytesAt(std::uint64_t filePos, std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(Source, out + done, count - done, off_t(filePos + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
 const std::uint8_t* TXLSStream::FileBytes(std::uint64_t filePos, std::size_t count) {
-    if (!Source.is_open()) return File.data() + filePos;
+    if (Source < 0) return File.data() + filePos;
     if (filePos < WindowPos || filePos - WindowPos + count > Window.size()) {
         // The extents lie inside the file that was parsed; a shorter file
         // has been changed since.
         FastBegin = FastEnd = 0;
         Window.resize(WindowSize);
-        Source.clear();
-        Source.seekg(std::streamoff(filePos));
-        Source.read(reinterpret_cast<char*>(Window.data()), std::streamsize(WindowSize));
-        Window.resize(std::size_t(Source.gcount()));
+        Window.resize(FileBytesAt(filePos, Window.data(), WindowSize));
         WindowPos = filePos;
         if (Window.size() < count) throw EXLSError("Cannot read file \"" + SourceName + "\"");
     }
@@ -106,13 +143,13 @@ std::size_t TXLSStream::Copy(std::uint8_t* buffer, std::size_t count) {
             std::size_t(std::min<std::uint64_t>({total - done, extent.Length - offset, WindowSize}));
         std::memcpy(buffer + done, FileBytes(extent.FilePos + offset, take), take);
         // What of this extent is in memory can be read without coming here.
-        const std::uint64_t memoryBegin = Source.is_open() ? WindowPos : 0;
-        const std::uint64_t memoryEnd = Source.is_open() ? WindowPos + Window.size() : File.size();
+        const std::uint64_t memoryBegin = Source >= 0 ? WindowPos : 0;
+        const std::uint64_t memoryEnd = Source >= 0 ? WindowPos + Window.size() : File.size();
         const std::uint64_t first = std::max(memoryBegin, extent.FilePos);
         const std::uint64_t last = std::min(memoryEnd, extent.FilePos + extent.Length);
         FastBegin = ExtentStart[Extent] + (first - extent.FilePos);
         FastEnd = ExtentStart[Extent] + (last - extent.FilePos);
-        FastData = Source.is_open() ? Window.data() + (first - WindowPos) : File.data() + first;
+        FastData = Source >= 0 ? Window.data() + (first - WindowPos) : File.data() + first;
         done += take;
         Pos += take;
     }

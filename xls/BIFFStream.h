@@ -7,11 +7,12 @@
 // offset; headers and BOF bodies stay clear. Reads never pass the end of the
 // stream; they answer how much they read.
 //
-// A named file is read whole only while the container is parsed; then the
-// copy is dropped and the stream's bytes are read from the file through a
-// window of a few hundred kilobytes, so that a large workbook is never held
-// in memory next to the cells read from it. Content handed over in memory is
-// read in place.
+// A named file is mapped into memory while its container is parsed, which
+// touches only the pages of the header, the FAT and the directory; then the
+// mapping is dropped and the stream's bytes are read from the file through a
+// window of a few hundred kilobytes. A large workbook is thus never held in
+// memory next to the cells read from it, and its bytes are copied once.
+// Content handed over in memory is read in place.
 #pragma once
 
 #include "xls/CompoundFile.h"
@@ -21,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +29,11 @@
 
 class TXLSStream {
 public:
+    TXLSStream() = default;
+    TXLSStream(const TXLSStream&) = delete;
+    TXLSStream& operator=(const TXLSStream&) = delete;
+    ~TXLSStream();
+
     // Reads the named file and opens its workbook stream; the version found:
     // xvExcel97 for a "Workbook" stream, xvExcel50 for "Book", xvExcel21 to
     // xvExcel40 for a plain file that starts with that BIFF version's BOF,
@@ -74,7 +79,8 @@ public:
     bool Encrypted() const { return Decrypting; }
 
 private:
-    TExcelVersion Open();
+    // Parses the content of a file or a plain BIFF file and finds its stream.
+    TExcelVersion Open(std::span<const std::uint8_t> content);
     // The next count bytes when they lie together in memory, else null.
     const std::uint8_t* Contiguous(std::size_t count) const {
         if (Pos < FastBegin || Pos > FastEnd || FastEnd - Pos < count) return nullptr;
@@ -85,9 +91,11 @@ private:
     std::size_t Copy(std::uint8_t* buffer, std::size_t count);
     // count bytes of the file from filePos on (count at most the window's size).
     const std::uint8_t* FileBytes(std::uint64_t filePos, std::size_t count);
+    // Reads up to count bytes of Source at filePos; the number read.
+    std::size_t FileBytesAt(std::uint64_t filePos, std::uint8_t* out, std::size_t count);
 
-    std::vector<std::uint8_t> File; // the content, unless read through Source
-    std::ifstream Source;           // the named file, once its container is parsed
+    std::vector<std::uint8_t> File; // the content, unless read from Source
+    int Source = -1;                // the named file, once its container is parsed
     std::string SourceName;
     std::vector<std::uint8_t> Window; // bytes of Source from WindowPos on
     std::uint64_t WindowPos = 0;

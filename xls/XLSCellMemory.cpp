@@ -242,30 +242,9 @@ TXLSRunIterator::TXLSRunIterator(const TXLSBlock& block, std::uint32_t rowPos)
         Decode();
 }
 
-void TXLSRunIterator::Next()
+void TXLSRunIterator::Bad()
 {
-    FirstCol += Cols;
-    Pos += Size;
-    if (!AtEnd())
-        Decode();
-}
-
-void TXLSRunIterator::Decode()
-{
-    const TRunInfo run = DecodeRun(Block, Pos);
-    if (FirstCol + run.Cols > ColCount)
-        Corrupt();
-    Cols = run.Cols;
-    Gap = run.Gap;
-    Code = run.Code;
-    Size = run.Size;
-}
-
-std::uint32_t TXLSRunIterator::DataPos(int col) const
-{
-    if (Code & xcFormulaBit)
-        return Pos + 2;
-    return Pos + 2 + static_cast<std::uint32_t>(col - FirstCol) * XLSSlotSize(Code);
+    Corrupt();
 }
 
 // ---- TXLSRowRebuild

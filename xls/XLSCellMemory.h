@@ -283,9 +283,20 @@ public:
     TXLSRunIterator(const TXLSBlock& block, std::uint32_t rowPos);
 
     bool AtEnd() const { return FirstCol >= ColCount; }
-    void Next();
+    void Next()
+    {
+        FirstCol += Cols;
+        Pos += Size;
+        if (!AtEnd())
+            Decode();
+    }
     // The position of the data of column col inside the current (non-gap) run.
-    std::uint32_t DataPos(int col) const;
+    std::uint32_t DataPos(int col) const
+    {
+        if (Code & xcFormulaBit)
+            return Pos + 2;
+        return Pos + 2 + static_cast<std::uint32_t>(col - FirstCol) * XLSSlotSize(Code);
+    }
 
     int ColCount = 0;    // the row's last cell column + 1
     int FirstCol = 0;    // first column of the current run
@@ -296,7 +307,32 @@ public:
     std::uint32_t Size = 0; // the run's bytes, header included
 
 private:
-    void Decode();
+    // Reads the run at Pos; "Cell store record out of bounds" for a run
+    // that is no run or does not fit the row.
+    void Decode()
+    {
+        const std::uint8_t first = Block.U8(Pos);
+        if (first > 128) {
+            Cols = first - 128;
+            Gap = true;
+            Code = 0;
+            Size = 1;
+        } else {
+            if (first == 0 || first == 128)
+                Bad();
+            const std::uint8_t code = Block.U8(Pos + 1);
+            const bool formula = XLSCellKindOf(code) >= ckFormulaNumber;
+            if (formula && first != 1)
+                Bad();
+            Cols = first;
+            Gap = false;
+            Code = code;
+            Size = formula ? 4u + Block.U16(Pos + 2) : 2u + first * XLSSlotSize(code);
+        }
+        if (FirstCol + Cols > ColCount)
+            Bad();
+    }
+    [[noreturn]] static void Bad();
 
     const TXLSBlock& Block;
 };

@@ -634,19 +634,6 @@ bool TXLSCellStore::NextRow()
     return false;
 }
 
-bool TXLSCellStore::NextCell(int& col, TXLSCellRef& ref)
-{
-    for (; RowRuns && !RowRuns->AtEnd(); RowRuns->Next()) {
-        const int next = std::max(ColCursor + 1, RowRuns->FirstCol);
-        if (RowRuns->Gap || next >= RowRuns->FirstCol + RowRuns->Cols)
-            continue;
-        col = ColCursor = next;
-        ref = TXLSCellRef{RowRuns->Code, static_cast<std::uint32_t>(CurRow / XLSRowsPerBlock), RowRuns->DataPos(next)};
-        return true;
-    }
-    return false;
-}
-
 TXLSUsedRange TXLSCellStore::UsedRange() const
 {
     TXLSUsedRange used;

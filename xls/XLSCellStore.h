@@ -171,7 +171,19 @@ public:
     bool BeginIteration(int startRow);
     bool NextRow();
     int IterationRow() const { return CurRow; }
-    bool NextCell(int& col, TXLSCellRef& ref);
+    bool NextCell(int& col, TXLSCellRef& ref)
+    {
+        for (; RowRuns && !RowRuns->AtEnd(); RowRuns->Next()) {
+            const int next = ColCursor + 1 > RowRuns->FirstCol ? ColCursor + 1 : RowRuns->FirstCol;
+            if (RowRuns->Gap || next >= RowRuns->FirstCol + RowRuns->Cols)
+                continue;
+            col = ColCursor = next;
+            ref = TXLSCellRef{RowRuns->Code, static_cast<std::uint32_t>(CurRow / XLSRowsPerBlock),
+                              RowRuns->DataPos(next)};
+            return true;
+        }
+        return false;
+    }
 
     TXLSUsedRange UsedRange() const;
     // Drops all rows and blocks.

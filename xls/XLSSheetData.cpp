@@ -42,12 +42,3 @@ TCellValue TXLSWorksheet::ValueOf(const TXLSCellRef& ref) const
     default: return TCellNull{};
     }
 }
-
-void TXLSWorksheet::ForEachCell(const std::function<void(int col, int row, const TCellValue& value)>& visit)
-{
-    int col = 0;
-    TXLSCellRef ref;
-    for (bool more = Store.BeginIteration(0); more; more = Store.NextRow())
-        while (Store.NextCell(col, ref))
-            visit(col, Store.IterationRow(), ValueOf(ref));
-}

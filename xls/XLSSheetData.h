@@ -11,7 +11,6 @@
 #include "xls/XLSCellStore.h"
 #include "xls/XLSSharedStrings.h"
 
-#include <functional>
 #include <string>
 #include <variant>
 
@@ -59,9 +58,17 @@ public:
     // the shared string table.
     TCellValue GetCellValue(int col, int row) const;
 
-    // Calls visit(col, row, value) for every stored cell, rows ascending and
-    // columns ascending within a row.
-    void ForEachCell(const std::function<void(int col, int row, const TCellValue& value)>& visit);
+    // Calls visit(int col, int row, const TCellValue& value) for every
+    // stored cell, rows ascending and columns ascending within a row.
+    template <class TVisit>
+    void ForEachCell(TVisit&& visit)
+    {
+        int col = 0;
+        TXLSCellRef ref;
+        for (bool more = Store.BeginIteration(0); more; more = Store.NextRow())
+            while (Store.NextCell(col, ref))
+                visit(col, Store.IterationRow(), ValueOf(ref));
+    }
     // Last column and row holding a cell, -1 when none.
     TXLSUsedRange UsedRange() const { return Store.UsedRange(); }
 
