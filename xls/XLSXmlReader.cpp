@@ -30,8 +30,19 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
+// The first c in [from, to), or null; short runs are scanned by hand, longer
+// ones by memchr, since names, values and cell texts are mostly short.
+const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+    const std::uint8_t* const handEnd = to - from > 32 ? from + 32 : to;
+    for (; from < handEnd; ++from)
+        if (*from == c) return from;
+    return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
 void SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
-    const std::size_t colon = name.find(':');
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    const std::uint8_t* found = FindByte(bytes, bytes + name.size(), ':');
+    const std::size_t colon = found ? static_cast<std::size_t>(found - bytes) : std::string_view::npos;
     prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     local = colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
@@ -165,10 +176,7 @@ void TXMLReader::Parse(const TXMLSource& source, TXMLHandler& handler) {
         throw EXLSError("Unsupported encoding of xml: \"utf-16\". Must be utf-8");
     std::size_t scanned = 0; // bytes after Pos known to hold no "<"
     for (;;) {
-        const std::uint8_t* lt = Pos < End && Buffer[Pos] == '<'
-                                     ? Buffer.data() + Pos
-                                     : static_cast<const std::uint8_t*>(std::memchr(
-                                           Buffer.data() + Pos + scanned, '<', End - Pos - scanned));
+        const std::uint8_t* lt = FindByte(Buffer.data() + Pos + scanned, Buffer.data() + End, '<');
         if (!lt) {
             scanned = End - Pos;
             if (Fill(source)) continue;
@@ -313,7 +321,7 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const char quote = At(Cursor);
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
         ++Cursor;
-        const auto* close = static_cast<const std::uint8_t*>(std::memchr(Buffer.data() + Cursor, quote, End - Cursor));
+        const std::uint8_t* close = FindByte(Buffer.data() + Cursor, Buffer.data() + End, static_cast<std::uint8_t>(quote));
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - Buffer.data());
         TXMLAttribute& attribute = Attrs.emplace_back();
