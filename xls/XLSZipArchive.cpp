@@ -123,8 +123,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> MeasureDeflate(std::span<
 
 // ---- TXLSZipStream ----
 
-TXLSZipStream::TXLSZipStream(std::span<const std::uint8_t> archive, const TXLSZipEntry& entry)
-    : Data(archive.subspan(entry.DataPos, entry.CompressedSize)), Entry(entry) {
+TXLSZipStream::TXLSZipStream(std::span<const std::uint8_t> archive, const TXLSZipEntry& entry, std::uint64_t& budget)
+    : Data(archive.subspan(entry.DataPos, entry.CompressedSize)), Entry(entry), Budget(budget) {
     if (DeclaresBomb(entry))
         throw EXLSError("ZIP entry " + entry.Name + " declares " + std::to_string(entry.UncompressedSize) +
                         " bytes from " + std::to_string(entry.CompressedSize) +
@@ -141,10 +141,18 @@ TXLSZipStream::~TXLSZipStream() {
 
 void TXLSZipStream::Fail(const char* what) const { throw EXLSError("ZIP entry " + Entry.Name + " " + what); }
 
+void TXLSZipStream::Spend(std::size_t count) {
+    if (count > Budget) throw EXLSError("ZIP parts read out of proportion to the archive: refused as a zip bomb");
+    Budget -= count;
+}
+
 std::size_t TXLSZipStream::Read(std::span<std::uint8_t> out) {
-    if (Entry.Method == TXLSZipEntry::zmStored) return ReadStored(out);
-    if (Entry.Method == TXLSZipEntry::zmDeflated) return ReadDeflated(out);
-    throw EXLSError("ZIP file is not open");
+    std::size_t count = 0;
+    if (Entry.Method == TXLSZipEntry::zmStored) count = ReadStored(out);
+    else if (Entry.Method == TXLSZipEntry::zmDeflated) count = ReadDeflated(out);
+    else throw EXLSError("ZIP file is not open");
+    Spend(count);
+    return count;
 }
 
 std::size_t TXLSZipStream::ReadStored(std::span<std::uint8_t> out) {
@@ -206,7 +214,20 @@ void TXLSZipArchive::Open(std::span<const std::uint8_t> data) {
     } else {
         ScanLocalHeaders();
     }
+    if (EntriesOverlap()) throw EXLSError("File is not a valid ZIP file");
+    Budget = InflateAllowance + MaxInflateRatio * data.size();
     IndexNames();
+}
+
+// Whether two entries share bytes (header or data): real archives never do,
+// overlapping ones make a few compressed bytes count many times.
+bool TXLSZipArchive::EntriesOverlap() const {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (const TXLSZipEntry& entry : Entries) ranges.emplace_back(entry.LocalOffset, entry.DataPos + entry.CompressedSize);
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first < ranges[i - 1].second) return true;
+    return false;
 }
 
 // The central directory headers that the end record announces, then each
@@ -302,5 +323,5 @@ int TXLSZipArchive::Find(std::string_view name) const {
 std::unique_ptr<TXLSZipStream> TXLSZipArchive::OpenEntry(std::string_view name) const {
     const int index = Find(name);
     if (index < 0) throw EXLSError("Can not find file " + std::string(name) + " in ZIP");
-    return std::make_unique<TXLSZipStream>(Data, Entry(index));
+    return std::make_unique<TXLSZipStream>(Data, Entry(index), Budget);
 }

@@ -12,9 +12,12 @@
 // encryption are not interpreted.
 //
 // Every read is bounded by the archive: entry counts and name lengths cannot
-// exceed what the bytes hold, an entry's data must lie inside the archive, and
-// a deflated entry may neither inflate beyond its declared size nor declare a
-// size out of proportion to its compressed size (a zip bomb).
+// exceed what the bytes hold, an entry's data must lie inside the archive and
+// overlap no other entry, a deflated entry may neither inflate beyond its
+// declared size nor declare a size out of proportion to its compressed size,
+// and all streams of an archive together hand out no more than that
+// proportion of the whole archive (zip bombs, also those that read one part
+// many times).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,9 @@ struct TXLSZipEntry {
 // fed to zlib in chunks of at most 64 KiB; stored data is handed out as is.
 class TXLSZipStream {
 public:
-    TXLSZipStream(std::span<const std::uint8_t> archive, const TXLSZipEntry& entry);
+    // budget: the bytes that the archive's streams may still hand out,
+    // shared by them and counted down by each read.
+    TXLSZipStream(std::span<const std::uint8_t> archive, const TXLSZipEntry& entry, std::uint64_t& budget);
     ~TXLSZipStream();
     TXLSZipStream(const TXLSZipStream&) = delete; // zlib keeps a pointer to Inflater
     TXLSZipStream& operator=(const TXLSZipStream&) = delete;
@@ -62,8 +67,11 @@ private:
     std::size_t ReadDeflated(std::span<std::uint8_t> out);
     [[noreturn]] void Fail(const char* what) const;
 
+    void Spend(std::size_t count);
+
     std::span<const std::uint8_t> Data; // the entry's compressed bytes
     TXLSZipEntry Entry;
+    std::uint64_t& Budget;
     std::size_t Fed = 0;                // compressed bytes given to zlib or handed out
     std::uint64_t Produced = 0;         // uncompressed bytes handed out
     bool Finished = false;
@@ -75,8 +83,8 @@ class TXLSZipArchive {
 public:
     // Reads the directory of the archive; the bytes must outlive the archive
     // and its streams. "File is not a valid ZIP file" when the central
-    // directory cannot be read as its end record describes it, "Unknown zip
-    // file" when an entry's local header is missing.
+    // directory cannot be read as its end record describes it or entries
+    // overlap, "Unknown zip file" when an entry's local header is missing.
     void Open(std::span<const std::uint8_t> data);
 
     int Count() const { return static_cast<int>(Entries.size()); }
@@ -91,8 +99,10 @@ private:
     bool ReadCentralDirectory(std::size_t endRecord);
     void ScanLocalHeaders();
     void IndexNames();
+    bool EntriesOverlap() const;
 
     std::span<const std::uint8_t> Data;
+    mutable std::uint64_t Budget = 0;
     std::vector<TXLSZipEntry> Entries;
     std::unordered_map<std::string, int> ByFoldedName;
 };

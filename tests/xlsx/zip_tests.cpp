@@ -127,4 +127,28 @@ TEST(XlsxZip, ZipBombIsRefusedBeforeInflating) {
     EXPECT_THAT(Failure(archive, "bomb.xml"), HasSubstr("refused as a zip bomb"));
 }
 
+TEST(XlsxZip, OverlappingEntriesAndRepeatedReadsBeyondTheArchivesProportionAreRefused) {
+    TZipTestWriter zip;
+    zip.Add({.Name = "a.xml", .Data = "first"});
+    zip.Add({.Name = "b.xml", .Data = "second"});
+    std::string overlapping = zip.Finish();
+    const std::size_t second = overlapping.find("PK\1\2", overlapping.find("PK\1\2") + 1);
+    overlapping.replace(second + 42, 4, std::string(4, '\0')); // b.xml's local header is a.xml's
+    EXPECT_EQ(Failure(overlapping, "a.xml"), "File is not a valid ZIP file");
+
+    TZipTestWriter zeros;
+    zeros.Add({.Name = "zeros.xml", .Data = std::string(4u << 20, '\0')});
+    const std::string archive = zeros.Finish();
+    TXLSZipArchive opened;
+    opened.Open(ZipBytes(archive));
+    EXPECT_EQ(XLSZipReadAll(*opened.OpenEntry("zeros.xml")).size(), 4u << 20);
+    auto again = opened.OpenEntry("zeros.xml");
+    EXPECT_THROW(
+        try { XLSZipReadAll(*again); } catch (const EXLSError& e) {
+            EXPECT_STREQ(e.what(), "ZIP parts read out of proportion to the archive: refused as a zip bomb");
+            throw;
+        },
+        EXLSError);
+}
+
 }  // namespace
