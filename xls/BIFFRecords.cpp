@@ -6,6 +6,7 @@
 #include <util/codepage.h>
 #include <util/utf.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -428,14 +429,7 @@ bool CellRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) 
 
 void TBIFFBody::TooShort() { throw EXLSError("Record is too short"); }
 
-double TBIFFBody::F64(std::size_t at) const {
-    const auto b = Bytes(at, 8);
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+double TBIFFBody::F64(std::size_t at) const { return std::bit_cast<double>(XLSLoad<std::uint64_t>(Bytes(at, 8).data())); }
 
 std::u16string ReadUnicodeString(const TBIFFBody& body, std::size_t at, std::size_t count) {
     if ((body.U8(at) & 0x01) == 0) return WidenBytes(body.Bytes(at + 1, count));

@@ -61,7 +61,7 @@ public:
     // Body bytes, decrypted when encryption is on; the number read.
     std::size_t Read(std::uint8_t* buffer, std::size_t count) {
         if (const std::uint8_t* p = Contiguous(count); p && !Decrypting) {
-            std::memcpy(buffer, p, count);
+            XLSCopy(buffer, p, count);
             Pos += count;
             return count;
         }

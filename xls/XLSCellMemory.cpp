@@ -13,11 +13,6 @@
 
 namespace {
 
-[[noreturn]] void Corrupt()
-{
-    throw EXLSError("Cell store record out of bounds");
-}
-
 struct TRunInfo {
     int Cols = 0;
     bool Gap = false;
@@ -30,15 +25,15 @@ TRunInfo DecodeRun(const TXLSBlock& block, std::uint32_t pos)
     const std::uint8_t first = block.U8(pos);
     if (first >= 128) {
         if (first == 128)
-            Corrupt();
+            XLSCorrupt();
         return TRunInfo{first - 128, true, 0, 1};
     }
     if (first == 0)
-        Corrupt();
+        XLSCorrupt();
     const std::uint8_t code = block.U8(pos + 1);
     if (XLSCellKindOf(code) >= ckFormulaNumber) {
         if (first != 1)
-            Corrupt();
+            XLSCorrupt();
         return TRunInfo{1, false, code, 4u + block.U16(pos + 2)};
     }
     return TRunInfo{first, false, code, 2u + first * XLSSlotSize(code)};
@@ -51,6 +46,11 @@ void PutBytes(std::vector<std::uint8_t>& out, std::uint8_t a, std::uint8_t b)
 }
 
 } // namespace
+
+void XLSCorrupt()
+{
+    throw EXLSError("Cell store record out of bounds");
+}
 
 void XLSInvalidCode()
 {
@@ -68,15 +68,10 @@ void XLSAppendGap(std::vector<std::uint8_t>& out, int n)
 
 // ---- TXLSBlock
 
-void TXLSBlock::OutOfBounds()
-{
-    Corrupt();
-}
-
 void TXLSBlock::Read(std::uint32_t pos, std::span<std::uint8_t> out) const
 {
     if (out.size() > std::numeric_limits<std::uint32_t>::max())
-        Corrupt();
+        XLSCorrupt();
     std::copy_n(At(pos, static_cast<std::uint32_t>(out.size())), out.size(), out.begin());
 }
 
@@ -96,7 +91,7 @@ void TXLSBlock::PutU32(std::uint32_t pos, std::uint32_t value)
 void TXLSBlock::Write(std::uint32_t pos, std::span<const std::uint8_t> data)
 {
     if (pos > Size || data.size() > Size - pos)
-        Corrupt();
+        XLSCorrupt();
     std::copy(data.begin(), data.end(), Buffer.get() + pos);
 }
 
@@ -163,7 +158,7 @@ std::uint32_t TXLSBlock::RowSize(std::uint32_t rowPos) const
     const std::uint32_t lastRun = U32(rowPos + 2);
     const TRunInfo run = DecodeRun(*this, rowPos + lastRun);
     if (run.Gap)
-        Corrupt();
+        XLSCorrupt();
     return lastRun + run.Size;
 }
 
@@ -171,7 +166,7 @@ void TXLSBlock::Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t re
                        std::span<const std::uint8_t> data)
 {
     if (pos < rowPos || pos > Size || removeCount > Size - pos)
-        Corrupt();
+        XLSCorrupt();
     const std::int64_t delta = static_cast<std::int64_t>(data.size()) - removeCount;
     if (static_cast<std::int64_t>(Size) + delta > std::numeric_limits<std::int32_t>::max())
         throw EXLSError("Cell store block too large");
@@ -195,44 +190,6 @@ void TXLSBlock::Splice(std::uint32_t rowPos, std::uint32_t pos, std::uint32_t re
                 offset = static_cast<std::int32_t>(offset + delta);
 }
 
-bool TXLSBlock::AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data)
-{
-    if (rowInBlock != TailRow)
-        return false;
-    const auto rowPos = static_cast<std::uint32_t>(Offsets[static_cast<std::size_t>(rowInBlock)]);
-    const std::uint8_t* row = At(rowPos, XLSRowHeaderSize);
-    const int count = XLSLoad<std::uint16_t>(row);
-    if (col < count)
-        return false;
-    const auto size = static_cast<std::uint32_t>(data.size());
-    const std::uint32_t lastRun = XLSLoad<std::uint32_t>(row + 2);
-
-    bool newRun = col > count || count == 0 || (code & xcFormulaBit);
-    if (!newRun) {
-        const std::uint8_t* run = At(rowPos + lastRun, 2);
-        newRun = run[1] != code || run[0] >= XLSMaxRunCells;
-    }
-    if (!newRun) {
-        // One more slot in the last run.
-        std::memcpy(Grow(size), data.data(), size);
-        ++Buffer[rowPos + lastRun];
-    } else {
-        // Gap bytes for the empty columns, then a new run of one cell.
-        int gap = col - count;
-        const auto gapBytes = gap > 0 ? static_cast<std::uint32_t>((gap + XLSMaxRunCells - 1) / XLSMaxRunCells) : 0;
-        const std::uint32_t runAt = Size - rowPos + gapBytes;
-        std::uint8_t* out = Grow(gapBytes + 2 + size);
-        for (; gap > 0; gap -= XLSMaxRunCells)
-            *out++ = static_cast<std::uint8_t>(128 + std::min(gap, XLSMaxRunCells));
-        out[0] = 1;
-        out[1] = code;
-        std::memcpy(out + 2, data.data(), size);
-        XLSStore<std::uint32_t>(Buffer.get() + rowPos + 2, runAt);
-    }
-    XLSStore<std::uint16_t>(Buffer.get() + rowPos, static_cast<std::uint16_t>(col + 1));
-    return true;
-}
-
 // ---- TXLSRunIterator
 
 TXLSRunIterator::TXLSRunIterator(const TXLSBlock& block, std::uint32_t rowPos)
@@ -240,11 +197,6 @@ TXLSRunIterator::TXLSRunIterator(const TXLSBlock& block, std::uint32_t rowPos)
 {
     if (!AtEnd())
         Decode();
-}
-
-void TXLSRunIterator::Bad()
-{
-    Corrupt();
 }
 
 // ---- TXLSRowRebuild

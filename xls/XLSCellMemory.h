@@ -94,6 +94,28 @@ void XLSStore(std::uint8_t* p, T value)
             p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// Copies n bytes; sizes up to 16, those of slots and of most records, in a
+// few moves instead of a library call.
+inline void XLSCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        const auto head = XLSLoad<std::uint64_t>(from), tail = XLSLoad<std::uint64_t>(from + n - 8);
+        XLSStore(to, head);
+        XLSStore(to + n - 8, tail);
+    } else if (n >= 4) {
+        const auto head = XLSLoad<std::uint32_t>(from), tail = XLSLoad<std::uint32_t>(from + n - 4);
+        XLSStore(to, head);
+        XLSStore(to + n - 4, tail);
+    } else if (n > 0) {
+        const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
 namespace XLSCodes {
 
 // Value bytes of the fixed storage codes (without the format bit); -1 for a
@@ -172,6 +194,8 @@ inline std::uint32_t XLSSlotSize(std::uint8_t code)
 
 // Raises "Invalid XLate code".
 [[noreturn]] void XLSInvalidCode();
+// Raises "Cell store record out of bounds".
+[[noreturn]] void XLSCorrupt();
 
 // The kind of a full code byte; "Invalid XLate code" when the code is no
 // storage code (fixed codes have bit 7 clear, formula codes have it set).
@@ -215,6 +239,8 @@ public:
     std::uint8_t U8(std::uint32_t pos) const { return At(pos, 1)[0]; }
     std::uint16_t U16(std::uint32_t pos) const { return XLSLoad<std::uint16_t>(At(pos, 2)); }
     std::uint32_t U32(std::uint32_t pos) const { return XLSLoad<std::uint32_t>(At(pos, 4)); }
+    // The count bytes at pos.
+    const std::uint8_t* Bytes(std::uint32_t pos, std::uint32_t count) const { return At(pos, count); }
     void Read(std::uint32_t pos, std::span<std::uint8_t> out) const;
     void PutU16(std::uint32_t pos, std::uint16_t value);
     void PutU32(std::uint32_t pos, std::uint32_t value);
@@ -236,7 +262,43 @@ public:
     // Puts a cell at the end of the row when that row's record ends the
     // buffer and the column lies right of its last cell, writing exactly
     // what the general path would; false (nothing changed) otherwise.
-    bool AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data);
+    bool AppendToTailRow(int rowInBlock, int col, std::uint8_t code, std::span<const std::uint8_t> data)
+    {
+        if (rowInBlock != TailRow)
+            return false;
+        const auto rowPos = static_cast<std::uint32_t>(Offsets[static_cast<std::size_t>(rowInBlock)]);
+        const std::uint8_t* row = At(rowPos, XLSRowHeaderSize);
+        const int count = XLSLoad<std::uint16_t>(row);
+        if (col < count)
+            return false;
+        const auto size = static_cast<std::uint32_t>(data.size());
+        const std::uint32_t lastRun = XLSLoad<std::uint32_t>(row + 2);
+
+        bool newRun = col > count || count == 0 || (code & xcFormulaBit);
+        if (!newRun) {
+            const std::uint8_t* run = At(rowPos + lastRun, 2);
+            newRun = run[1] != code || run[0] >= XLSMaxRunCells;
+        }
+        if (!newRun) {
+            // One more slot in the last run.
+            XLSCopy(Grow(size), data.data(), size);
+            ++Buffer[rowPos + lastRun];
+        } else {
+            // Gap bytes for the empty columns, then a new run of one cell.
+            int gap = col - count;
+            const auto gapBytes = gap > 0 ? static_cast<std::uint32_t>((gap + XLSMaxRunCells - 1) / XLSMaxRunCells) : 0;
+            const std::uint32_t runAt = Size - rowPos + gapBytes;
+            std::uint8_t* out = Grow(gapBytes + 2 + size);
+            for (; gap > 0; gap -= XLSMaxRunCells)
+                *out++ = static_cast<std::uint8_t>(128 + std::min(gap, XLSMaxRunCells));
+            out[0] = 1;
+            out[1] = code;
+            XLSCopy(out + 2, data.data(), size);
+            XLSStore<std::uint32_t>(Buffer.get() + rowPos + 2, runAt);
+        }
+        XLSStore<std::uint16_t>(Buffer.get() + rowPos, static_cast<std::uint16_t>(col + 1));
+        return true;
+    }
     // Gives back the buffer's unused capacity.
     void Trim();
     // Makes room for a buffer of that many bytes.
@@ -248,10 +310,9 @@ private:
     const std::uint8_t* At(std::uint32_t pos, std::uint32_t count) const
     {
         if (pos > Size || count > Size - pos)
-            OutOfBounds();
+            XLSCorrupt();
         return Buffer.get() + pos;
     }
-    [[noreturn]] static void OutOfBounds();
 
     struct TFree {
         void operator()(std::uint8_t* p) const { std::free(p); }
@@ -319,20 +380,19 @@ private:
             Size = 1;
         } else {
             if (first == 0 || first == 128)
-                Bad();
+                XLSCorrupt();
             const std::uint8_t code = Block.U8(Pos + 1);
             const bool formula = XLSCellKindOf(code) >= ckFormulaNumber;
             if (formula && first != 1)
-                Bad();
+                XLSCorrupt();
             Cols = first;
             Gap = false;
             Code = code;
             Size = formula ? 4u + Block.U16(Pos + 2) : 2u + first * XLSSlotSize(code);
         }
         if (FirstCol + Cols > ColCount)
-            Bad();
+            XLSCorrupt();
     }
-    [[noreturn]] static void Bad();
 
     const TXLSBlock& Block;
 };

@@ -273,10 +273,9 @@ void TXLSFormulaHelper::SetResultError(std::u16string_view text)
 
 TXLSCellStore::TXLSCellStore(TXLSSharedStrings& strings) : Strings(strings), Blocks(1) {}
 
-void TXLSCellStore::CheckPosition(int col, int row) const
+void TXLSCellStore::OutOfRange()
 {
-    if (col < 0 || col > XLSMaxCol || row < 0 || row > XLSMaxRow)
-        throw EXLSError("Cell position out of range");
+    throw EXLSError("Cell position out of range");
 }
 
 TXLSBlock& TXLSCellStore::BlockFor(int row)
@@ -296,17 +295,6 @@ TXLSBlock& TXLSCellStore::BlockFor(int row)
     }
     WriteBlock = block;
     return Blocks[block];
-}
-
-void TXLSCellStore::PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data)
-{
-    RowRuns.reset(); // a change ends any walk over the cells
-    // Positions are checked, so row is not negative.
-    const auto blockNo = static_cast<unsigned>(row) / XLSRowsPerBlock;
-    TXLSBlock& block = blockNo == WriteBlock ? Blocks[blockNo] : BlockFor(row);
-    const int rowInBlock = static_cast<int>(static_cast<unsigned>(row) % XLSRowsPerBlock);
-    if (!block.AppendToTailRow(rowInBlock, col, code, data))
-        Editor.PlaceCell(block, rowInBlock, col, code, data);
 }
 
 void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
@@ -344,7 +332,9 @@ void TXLSCellStore::StoreNumber(int col, int row, double value, std::uint16_t fo
 {
     constexpr double low = -2147483646.0, high = 2147483647.0;
     const auto int32 = [](double x) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(x)); };
-    if (value - std::trunc(value) == 0) {
+    // Whole: beyond 2^52 every double is (and so are infinities and NaN,
+    // which then fit no integer range); below, the integer part converts.
+    if (!(std::fabs(value) < 0x1p52) || static_cast<double>(static_cast<std::int64_t>(value)) == value) {
         if (value >= -128 && value <= 127)
             return PlaceFixed(col, row, xcInt8, format, int32(value), 1);
         if (value >= -32768 && value <= 32767)
@@ -436,23 +426,6 @@ std::optional<TXLSCellRef> TXLSCellStore::FindCell(int col, int row) const
     return std::nullopt;
 }
 
-const TXLSBlock& TXLSCellStore::RefBlock(const TXLSCellRef& ref) const
-{
-    if (ref.Block >= Blocks.size())
-        throw EXLSError("Cell store record out of bounds");
-    return Blocks[ref.Block];
-}
-
-std::uint8_t TXLSCellStore::FixedCode(const TXLSCellRef& ref) const
-{
-    return (ref.Code & xcFormulaBit) ? 0 : static_cast<std::uint8_t>(ref.Code & ~xcFormatBit);
-}
-
-std::uint32_t TXLSCellStore::ValuePos(const TXLSCellRef& ref) const
-{
-    return ref.Pos + ((ref.Code & xcFormatBit) ? 2 : 0);
-}
-
 std::optional<std::uint32_t> TXLSCellStore::ResultPos(const TXLSCellRef& ref, std::uint8_t formulaCode) const
 {
     if ((ref.Code & ~xcFormatBit) != (formulaCode | xcFormulaBit))
@@ -476,21 +449,6 @@ bool TXLSCellStore::GetBoolean(const TXLSCellRef& ref) const
 std::uint8_t TXLSCellStore::GetError(const TXLSCellRef& ref) const
 {
     return FixedCode(ref) == xcError ? RefBlock(ref).U8(ValuePos(ref)) : 0;
-}
-
-double TXLSCellStore::GetNumber(const TXLSCellRef& ref) const
-{
-    const TXLSBlock& block = RefBlock(ref);
-    const std::uint32_t pos = ValuePos(ref);
-    switch (FixedCode(ref)) {
-    case xcInt8: return static_cast<std::int8_t>(block.U8(pos));
-    case xcInt16: return static_cast<std::int16_t>(block.U16(pos));
-    case xcInt32: return static_cast<std::int32_t>(block.U32(pos));
-    case xcInt32Div100: return static_cast<std::int32_t>(block.U32(pos)) / 100.0;
-    case xcInt32Div10000: return static_cast<std::int32_t>(block.U32(pos)) / 10000.0;
-    case xcDouble: return TRecordReader(block, pos).F64();
-    default: return 0;
-    }
 }
 
 int TXLSCellStore::GetStringIndex(const TXLSCellRef& ref) const

@@ -13,6 +13,7 @@
 #include "xls/XLSCellMemory.h"
 #include "xls/XLSSharedStrings.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -153,7 +154,20 @@ public:
     // The constants; a reference of another code gives false, 0 or "".
     bool GetBoolean(const TXLSCellRef& ref) const;
     std::uint8_t GetError(const TXLSCellRef& ref) const;
-    double GetNumber(const TXLSCellRef& ref) const;
+    double GetNumber(const TXLSCellRef& ref) const
+    {
+        const TXLSBlock& block = RefBlock(ref);
+        const std::uint32_t pos = ValuePos(ref);
+        switch (FixedCode(ref)) {
+        case xcInt8: return static_cast<std::int8_t>(block.U8(pos));
+        case xcInt16: return static_cast<std::int16_t>(block.U16(pos));
+        case xcInt32: return static_cast<std::int32_t>(block.U32(pos));
+        case xcInt32Div100: return static_cast<std::int32_t>(block.U32(pos)) / 100.0;
+        case xcInt32Div10000: return static_cast<std::int32_t>(block.U32(pos)) / 10000.0;
+        case xcDouble: return std::bit_cast<double>(XLSLoad<std::uint64_t>(block.Bytes(pos, 8)));
+        default: return 0;
+        }
+    }
     std::u16string GetText(const TXLSCellRef& ref) const;
     // The shared string index of a string cell, -1 for other codes.
     int GetStringIndex(const TXLSCellRef& ref) const;
@@ -190,16 +204,39 @@ public:
     void Clear();
 
 private:
-    void CheckPosition(int col, int row) const;
+    void CheckPosition(int col, int row) const
+    {
+        if (col < 0 || col > XLSMaxCol || row < 0 || row > XLSMaxRow)
+            OutOfRange();
+    }
+    [[noreturn]] static void OutOfRange();
     TXLSBlock& BlockFor(int row);
-    void PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data);
+    // Appends at the end of the block's last row when it can, else hands
+    // the cell to the row editor. The position has been checked.
+    void PlaceCell(int col, int row, std::uint8_t code, std::span<const std::uint8_t> data)
+    {
+        RowRuns.reset(); // a change ends any walk over the cells
+        const auto blockNo = static_cast<unsigned>(row) / XLSRowsPerBlock;
+        TXLSBlock& block = blockNo == WriteBlock ? Blocks[blockNo] : BlockFor(row);
+        const int rowInBlock = static_cast<int>(static_cast<unsigned>(row) % XLSRowsPerBlock);
+        if (!block.AppendToTailRow(rowInBlock, col, code, data))
+            Editor.PlaceCell(block, rowInBlock, col, code, data);
+    }
     // valueBytes low bytes of value after the format index, if any.
     void PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
                     std::size_t valueBytes);
-    std::uint8_t FixedCode(const TXLSCellRef& ref) const;
-    std::uint32_t ValuePos(const TXLSCellRef& ref) const;
+    std::uint8_t FixedCode(const TXLSCellRef& ref) const
+    {
+        return (ref.Code & xcFormulaBit) ? 0 : static_cast<std::uint8_t>(ref.Code & ~xcFormatBit);
+    }
+    std::uint32_t ValuePos(const TXLSCellRef& ref) const { return ref.Pos + ((ref.Code & xcFormatBit) ? 2 : 0); }
     std::optional<std::uint32_t> ResultPos(const TXLSCellRef& ref, std::uint8_t formulaCode) const;
-    const TXLSBlock& RefBlock(const TXLSCellRef& ref) const;
+    const TXLSBlock& RefBlock(const TXLSCellRef& ref) const
+    {
+        if (ref.Block >= Blocks.size())
+            XLSCorrupt();
+        return Blocks[ref.Block];
+    }
 
     TXLSSharedStrings& Strings;
     std::vector<TXLSBlock> Blocks;

@@ -73,7 +73,21 @@ public:
     TXLSUsedRange UsedRange() const { return Store.UsedRange(); }
 
 private:
-    TCellValue ValueOf(const TXLSCellRef& ref) const;
+    TCellValue ValueOf(const TXLSCellRef& ref) const
+    {
+        switch (Store.CellKind(ref)) {
+        case ckBlank: return TCellEmpty{};
+        case ckBoolean: return Store.GetBoolean(ref);
+        case ckError: return XLSErrorText(Store.GetError(ref));
+        case ckString: return Store.GetText(ref);
+        case ckNumber: return Store.GetNumber(ref);
+        case ckFormulaNumber: return Store.GetFormulaNumber(ref);
+        case ckFormulaString: return Store.GetFormulaText(ref);
+        case ckFormulaBoolean: return Store.GetFormulaBoolean(ref);
+        case ckFormulaError: return XLSErrorText(Store.GetFormulaError(ref));
+        default: return TCellNull{};
+        }
+    }
 
     std::u16string SheetName;
     int SheetIndex;
