@@ -867,6 +867,7 @@ bool OPCIsRelationshipType(std::string_view type, std::string_view name) {
 // ---- TOPCPackage ----
 
 void TOPCPackage::Open(std::span<const std::uint8_t> file) {
+    if (WorkbookItem) throw EXLSError("OPC is allready open");
     Archive.Open(file);
     const TXLSXWarning noWarnings;
     {

@@ -50,7 +50,8 @@ struct TOPCItem {
 class TOPCPackage {
 public:
     // "Can not find file [Content_Types].xml in ZIP", "Can not find workbook
-    // in OPC", "More than one workbook in OPC", and the archive's failures.
+    // in OPC", "More than one workbook in OPC", and the archive's failures;
+    // a package opens once ("OPC is allready open").
     void Open(std::span<const std::uint8_t> file);
 
     TOPCItem& Root() { return RootItem; }

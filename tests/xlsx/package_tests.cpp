@@ -250,6 +250,12 @@ TEST(XlsxPackage, RelationshipTreeResolvesTargetsAndReadsEachPartOnce) {
     EXPECT_TRUE(again.Children.empty());
     EXPECT_EQ(opc.ContentType("xl/workbook.xml"), "application/xml");
     EXPECT_EQ(opc.ContentType("xl/media/image1.png"), "");
+    EXPECT_THROW(
+        try { opc.Open(ZipBytes(bytes)); } catch (const EXLSError& e) {
+            EXPECT_STREQ(e.what(), "OPC is allready open");
+            throw;
+        },
+        EXLSError);
     EXPECT_NO_THROW(Read(package));
 }
 
