@@ -199,6 +199,29 @@ public:
         return false;
     }
 
+    // Calls visit(int col, int row, const TXLSCellRef& ref) for every stored
+    // cell in the order of the walk above, in one pass over each row's runs
+    // and without the walk's state. The store must not change meanwhile.
+    template <class TVisit>
+    void ForEachCellRef(TVisit&& visit) const
+    {
+        for (std::uint32_t b = 0; b < Blocks.size(); ++b) {
+            const TXLSBlock& block = Blocks[b];
+            if (!block.HasBuffer())
+                continue;
+            for (int r = 0; r < XLSRowsPerBlock; ++r) {
+                const std::int32_t offset = block.RowOffset(r);
+                if (offset < 0)
+                    continue;
+                const int row = static_cast<int>(b) * XLSRowsPerBlock + r;
+                for (TXLSRunIterator runs(block, static_cast<std::uint32_t>(offset)); !runs.AtEnd(); runs.Next())
+                    if (!runs.Gap)
+                        for (int col = runs.FirstCol; col < runs.FirstCol + runs.Cols; ++col)
+                            visit(col, row, TXLSCellRef{runs.Code, b, runs.DataPos(col)});
+            }
+        }
+    }
+
     TXLSUsedRange UsedRange() const;
     // Drops all rows and blocks.
     void Clear();

@@ -63,11 +63,7 @@ public:
     template <class TVisit>
     void ForEachCell(TVisit&& visit)
     {
-        int col = 0;
-        TXLSCellRef ref;
-        for (bool more = Store.BeginIteration(0); more; more = Store.NextRow())
-            while (Store.NextCell(col, ref))
-                visit(col, Store.IterationRow(), ValueOf(ref));
+        Store.ForEachCellRef([&](int col, int row, const TXLSCellRef& ref) { visit(col, row, ValueOf(ref)); });
     }
     // Last column and row holding a cell, -1 when none.
     TXLSUsedRange UsedRange() const { return Store.UsedRange(); }
