@@ -79,11 +79,11 @@ void CheckStatement(TXLSBook& book, const Row& statement, const std::vector<Row>
 
 TEST_F(SampleWorkbooks, MatchingFindsEveryItemAndEveryAmountIsANumber)
 {
-    // The .xlsx forms of the samples join these tables once the reader reads
-    // Office Open XML; samples/make_samples.py checks them meanwhile.
     const std::pair<const char*, const char*> files[] = {
         {"small_enterprise.xls", "1"},
         {"general_enterprise.xls", "2"},
+        {"small_enterprise.xlsx", "1"},
+        {"general_enterprise.xlsx", "2"},
     };
     for (auto [file, type] : files) {
         SCOPED_TRACE(file);
@@ -110,7 +110,8 @@ TEST_F(SampleWorkbooks, MatchingFindsEveryItemAndEveryAmountIsANumber)
 // formula results.
 TEST_F(SampleWorkbooks, BalanceSheetTotalsAgree)
 {
-    const char* const files[] = {"small_enterprise.xls", "general_enterprise.xls"};
+    const char* const files[] = {"small_enterprise.xls", "general_enterprise.xls", "small_enterprise.xlsx",
+                                 "general_enterprise.xlsx"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         TXLSBook book;

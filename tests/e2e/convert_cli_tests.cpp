@@ -136,7 +136,7 @@ TEST_F(CliTest, ConvertUsageAndChoiceErrors)
     EXPECT_EQ(Cli({"convert", "--period", "2024Q1", "--statement", "999=" + book + ":资产负债表"}).Code, 1);
 }
 
-// Both statement types from the .xls samples: every amount filled, totals that agree.
+// Both statement types from the samples in both formats: every amount filled, totals that agree.
 TEST_F(CliTest, ConvertsTheSamplesCompletely)
 {
     struct Case {
@@ -153,6 +153,8 @@ TEST_F(CliTest, ConvertsTheSamplesCompletely)
          {{"201", "资产负债表"}, {"202", "利润表"}, {"203", "现金流量表"}, {"204", "所有者权益变动表"}},
          "34",
          "72"},
+        {"1", "small_enterprise.xlsx", {{"101", "资产负债表"}, {"102", "利润表"}, {"103", "现金流量表"}}, "30", "53"},
+        {"2", "general_enterprise.xlsx", {{"201", "资产负债表"}, {"204", "所有者权益变动表"}}, "34", "72"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.book);
