@@ -297,8 +297,8 @@ TXLSBlock& TXLSCellStore::BlockFor(int row)
     return Blocks[block];
 }
 
-void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
-                               std::size_t valueBytes)
+inline void TXLSCellStore::PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format,
+                                      std::uint64_t value, std::size_t valueBytes)
 {
     CheckPosition(col, row);
     // The slot: [format u16 when set][value, little-endian]; all eight value
@@ -331,16 +331,24 @@ void TXLSCellStore::StoreError(int col, int row, std::uint8_t errorCode, std::ui
 void TXLSCellStore::StoreNumber(int col, int row, double value, std::uint16_t format)
 {
     constexpr double low = -2147483646.0, high = 2147483647.0;
-    const auto int32 = [](double x) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(x)); };
+    // The storage code, the value's bits and how many of them the slot keeps.
+    std::uint8_t code = xcDouble;
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    std::size_t bytes = 8;
+    const auto integer = [&](std::uint8_t c, std::int32_t n, std::size_t b) {
+        code = c;
+        bits = static_cast<std::uint32_t>(n);
+        bytes = b;
+    };
     // Whole: beyond 2^52 every double is (and so are infinities and NaN,
     // which then fit no integer range); below, the integer part converts.
     if (!(std::fabs(value) < 0x1p52) || static_cast<double>(static_cast<std::int64_t>(value)) == value) {
         if (value >= -128 && value <= 127)
-            return PlaceFixed(col, row, xcInt8, format, int32(value), 1);
-        if (value >= -32768 && value <= 32767)
-            return PlaceFixed(col, row, xcInt16, format, int32(value), 2);
-        if (value >= low && value <= high)
-            return PlaceFixed(col, row, xcInt32, format, int32(value), 4);
+            integer(xcInt8, static_cast<std::int32_t>(value), 1);
+        else if (value >= -32768 && value <= 32767)
+            integer(xcInt16, static_cast<std::int32_t>(value), 2);
+        else if (value >= low && value <= high)
+            integer(xcInt32, static_cast<std::int32_t>(value), 4);
     } else if (const double scaled = value * 10000; scaled >= low - 0.5 && scaled <= high + 0.5) {
         // The nearest integer, halves away from zero. Only a value within
         // 1e-8 of k is kept, so how a half is rounded does not matter.
@@ -348,13 +356,14 @@ void TXLSCellStore::StoreNumber(int col, int row, double value, std::uint16_t fo
         if (std::fabs(k - scaled) < 1e-8 && k >= low && k <= high) {
             const auto n = static_cast<std::int32_t>(k);
             if (n % 10000 == 0)
-                return PlaceFixed(col, row, xcInt32, format, static_cast<std::uint32_t>(n / 10000), 4);
-            if (n % 100 == 0)
-                return PlaceFixed(col, row, xcInt32Div100, format, static_cast<std::uint32_t>(n / 100), 4);
-            return PlaceFixed(col, row, xcInt32Div10000, format, static_cast<std::uint32_t>(n), 4);
+                integer(xcInt32, n / 10000, 4);
+            else if (n % 100 == 0)
+                integer(xcInt32Div100, n / 100, 4);
+            else
+                integer(xcInt32Div10000, n, 4);
         }
     }
-    PlaceFixed(col, row, xcDouble, format, std::bit_cast<std::uint64_t>(value), 8);
+    PlaceFixed(col, row, code, format, bits, bytes);
 }
 
 void TXLSCellStore::StoreText(int col, int row, std::u16string_view text, std::uint16_t format)
