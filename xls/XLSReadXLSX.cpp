@@ -596,7 +596,14 @@ private:
 
     // A cell without r takes the column after the row's previous cell.
     void BeginCell(const TXMLElement& e) {
-        if (const TXMLAttribute* r = e.Attribute("r")) {
+        // r, s and t in one pass: this runs for every cell of the sheet.
+        const TXMLAttribute *r = nullptr, *s = nullptr, *t = nullptr;
+        for (const TXMLAttribute& a : e.Attributes) {
+            if (!a.Prefix.empty() || a.Local.size() != 1) continue;
+            const TXMLAttribute*& slot = a.Local[0] == 'r' ? r : a.Local[0] == 's' ? s : t;
+            if (!slot && (a.Local[0] == 'r' || a.Local[0] == 's' || a.Local[0] == 't')) slot = &a;
+        }
+        if (r) {
             if (!ParseCellRef(r->Raw, Col, Row))
                 throw EXLSError("Invalid cell reference \"" + XMLValue(*r) + "\" in " + PartName);
         } else {
@@ -607,11 +614,12 @@ private:
             Col = LastCol + 1;
         }
         LastCol = Col;
-        Format = ParseStyle(e.Attribute("s"));
+        Format = ParseStyle(s);
         Type = stctN;
-        if (const TXMLAttribute* t = e.Attribute("t")) {
+        if (t) {
             static constexpr std::string_view Names[] = {"b", "n", "d", "e", "s", "str", "inlineStr"};
-            const auto* found = std::find(std::begin(Names), std::end(Names), t->Raw);
+            const auto* found = std::find_if(std::begin(Names), std::end(Names),
+                                             [t](std::string_view name) { return XMLNameIs(t->Raw, name); });
             if (found == std::end(Names)) Fail("Unknown cell type \"" + XMLValue(*t) + "\"");
             Type = static_cast<TCellType>(found - std::begin(Names));
         }

@@ -108,7 +108,9 @@ const TXMLAttribute* TXMLElement::PrefixedAttribute(std::string_view local) cons
 void XMLAppendDecoded(std::string_view raw, std::string& out) {
     std::size_t i = 0;
     while (i < raw.size()) {
-        const std::size_t amp = raw.find('&', i);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.data());
+        const std::uint8_t* found = FindByte(bytes + i, bytes + raw.size(), '&');
+        const std::size_t amp = found ? static_cast<std::size_t>(found - bytes) : std::string_view::npos;
         const std::size_t semi = amp == std::string_view::npos ? amp : raw.find(';', amp + 1);
         if (semi == std::string_view::npos) {
             out.append(raw.substr(i));
