@@ -65,7 +65,8 @@ public:
 
 // Equality of names, without a library call when the first bytes differ.
 inline bool XMLNameIs(std::string_view name, std::string_view expected) {
-    return name.size() == expected.size() && (name.empty() || (name[0] == expected[0] && name == expected));
+    return name.size() == expected.size() &&
+           (name.empty() || (name[0] == expected[0] && (name.size() == 1 || name.substr(1) == expected.substr(1))));
 }
 
 // Appends the decoded bytes of raw to out: the five predefined entities and
