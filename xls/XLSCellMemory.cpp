@@ -128,10 +128,11 @@ void TXLSBlock::Trim()
 std::uint32_t TXLSBlock::CreateRow(int rowInBlock, const TXLSRowAttributes& attributes)
 {
     const std::uint32_t rowPos = Used();
+    std::uint8_t* header = Grow(XLSRowHeaderSize);
+    XLSStore<std::uint16_t>(header, 0);
+    XLSStore<std::uint32_t>(header + 2, XLSRowHeaderSize);
     Offsets.at(static_cast<std::size_t>(rowInBlock)) = static_cast<std::int32_t>(rowPos);
     TailRow = rowInBlock;
-    const std::array<std::uint8_t, XLSRowHeaderSize> empty{0, 0, XLSRowHeaderSize, 0, 0, 0};
-    Splice(rowPos, rowPos, 0, empty);
     SetAttributes(rowPos, attributes);
     return rowPos;
 }
@@ -143,12 +144,12 @@ TXLSRowAttributes TXLSBlock::Attributes(std::uint32_t rowPos) const
 
 void TXLSBlock::SetAttributes(std::uint32_t rowPos, const TXLSRowAttributes& attributes)
 {
-    const std::array<std::uint8_t, 1> options{attributes.Options};
-    Write(rowPos + 6, options);
-    PutU16(rowPos + 7, attributes.Format);
-    const std::array<std::uint8_t, 1> level{attributes.OutlineLevel};
-    Write(rowPos + 9, level);
-    PutU16(rowPos + 10, attributes.Height);
+    At(rowPos + 6, 6);
+    std::uint8_t* p = Buffer.get() + rowPos + 6;
+    p[0] = attributes.Options;
+    XLSStore(p + 1, attributes.Format);
+    p[3] = attributes.OutlineLevel;
+    XLSStore(p + 4, attributes.Height);
 }
 
 std::uint32_t TXLSBlock::RowSize(std::uint32_t rowPos) const
