@@ -113,6 +113,42 @@ void TXLSBlock::Expand(std::uint32_t count)
     Reallocate(std::max({Size + count, std::min(limit, Capacity + Capacity / 2), std::uint32_t{256}}));
 }
 
+bool TXLSBlock::AppendToTailRowSlow(std::uint32_t rowPos, int col, std::uint8_t code,
+                                    std::span<const std::uint8_t> data)
+{
+    const std::uint8_t* row = At(rowPos, XLSRowHeaderSize);
+    const int count = XLSLoad<std::uint16_t>(row);
+    if (col < count)
+        return false;
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t lastRun = XLSLoad<std::uint32_t>(row + 2);
+
+    bool newRun = col > count || count == 0 || (code & xcFormulaBit);
+    if (!newRun) {
+        const std::uint8_t* run = At(rowPos + lastRun, 2);
+        newRun = run[1] != code || run[0] >= XLSMaxRunCells;
+    }
+    if (!newRun) {
+        // One more slot in the last run.
+        XLSCopy(Grow(size), data.data(), size);
+        ++Buffer[rowPos + lastRun];
+    } else {
+        // Gap bytes for the empty columns, then a new run of one cell.
+        int gap = col - count;
+        const auto gapBytes = gap > 0 ? static_cast<std::uint32_t>((gap + XLSMaxRunCells - 1) / XLSMaxRunCells) : 0;
+        const std::uint32_t runAt = Size - rowPos + gapBytes;
+        std::uint8_t* out = Grow(gapBytes + 2 + size);
+        for (; gap > 0; gap -= XLSMaxRunCells)
+            *out++ = static_cast<std::uint8_t>(128 + std::min(gap, XLSMaxRunCells));
+        out[0] = 1;
+        out[1] = code;
+        XLSCopy(out + 2, data.data(), size);
+        XLSStore<std::uint32_t>(Buffer.get() + rowPos + 2, runAt);
+    }
+    XLSStore<std::uint16_t>(Buffer.get() + rowPos, static_cast<std::uint16_t>(col + 1));
+    return true;
+}
+
 void TXLSBlock::Reserve(std::uint32_t capacity)
 {
     if (capacity > Capacity && capacity <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))

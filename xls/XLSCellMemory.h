@@ -266,37 +266,30 @@ public:
     {
         if (rowInBlock != TailRow)
             return false;
+        // The usual case inline: a fixed cell right after the last one, with
+        // room in the buffer; it extends the last run or opens the next one.
         const auto rowPos = static_cast<std::uint32_t>(Offsets[static_cast<std::size_t>(rowInBlock)]);
+        const auto size = static_cast<std::uint32_t>(data.size());
         const std::uint8_t* row = At(rowPos, XLSRowHeaderSize);
         const int count = XLSLoad<std::uint16_t>(row);
-        if (col < count)
-            return false;
-        const auto size = static_cast<std::uint32_t>(data.size());
+        if (col != count || count == 0 || (code & xcFormulaBit) || Capacity - Size < size + 2)
+            return AppendToTailRowSlow(rowPos, col, code, data);
         const std::uint32_t lastRun = XLSLoad<std::uint32_t>(row + 2);
-
-        bool newRun = col > count || count == 0 || (code & xcFormulaBit);
-        if (!newRun) {
-            const std::uint8_t* run = At(rowPos + lastRun, 2);
-            newRun = run[1] != code || run[0] >= XLSMaxRunCells;
-        }
-        if (!newRun) {
-            // One more slot in the last run.
-            XLSCopy(Grow(size), data.data(), size);
-            ++Buffer[rowPos + lastRun];
+        At(rowPos + lastRun, 2);
+        std::uint8_t* const base = Buffer.get();
+        std::uint8_t* const run = base + rowPos + lastRun;
+        if (run[1] == code && run[0] < XLSMaxRunCells) {
+            XLSCopy(base + Size, data.data(), size);
+            ++run[0];
+            Size += size;
         } else {
-            // Gap bytes for the empty columns, then a new run of one cell.
-            int gap = col - count;
-            const auto gapBytes = gap > 0 ? static_cast<std::uint32_t>((gap + XLSMaxRunCells - 1) / XLSMaxRunCells) : 0;
-            const std::uint32_t runAt = Size - rowPos + gapBytes;
-            std::uint8_t* out = Grow(gapBytes + 2 + size);
-            for (; gap > 0; gap -= XLSMaxRunCells)
-                *out++ = static_cast<std::uint8_t>(128 + std::min(gap, XLSMaxRunCells));
-            out[0] = 1;
-            out[1] = code;
-            XLSCopy(out + 2, data.data(), size);
-            XLSStore<std::uint32_t>(Buffer.get() + rowPos + 2, runAt);
+            base[Size] = 1;
+            base[Size + 1] = code;
+            XLSCopy(base + Size + 2, data.data(), size);
+            XLSStore<std::uint32_t>(base + rowPos + 2, Size - rowPos);
+            Size += size + 2;
         }
-        XLSStore<std::uint16_t>(Buffer.get() + rowPos, static_cast<std::uint16_t>(col + 1));
+        XLSStore<std::uint16_t>(base + rowPos, static_cast<std::uint16_t>(col + 1));
         return true;
     }
     // Gives back the buffer's unused capacity.
@@ -305,6 +298,8 @@ public:
     void Reserve(std::uint32_t capacity);
 
 private:
+    // AppendToTailRow for the row at rowPos, in every case.
+    bool AppendToTailRowSlow(std::uint32_t rowPos, int col, std::uint8_t code, std::span<const std::uint8_t> data);
     // The count bytes at pos; "Cell store record out of bounds" when they
     // do not lie inside the used part of the buffer.
     const std::uint8_t* At(std::uint32_t pos, std::uint32_t count) const
