@@ -34,6 +34,7 @@ TXLSBook::TXLSBook() { Data.AddWorksheet(u"Sheet1"); }
 
 void TXLSBook::Clear() {
     Data.Clear();
+    ErrorManager.ClearWarnings();
     Biff.reset();
 }
 
@@ -59,7 +60,8 @@ void TXLSBook::Read() {
     if (content.size() >= 4 && content[0] == 'P' && content[1] == 'K' && content[2] == 3 && content[3] == 4) {
         BookVersion = xvExcel2007;
         try {
-            TXLSReadXLSX(Data).Read(content);
+            TXLSReadXLSX(Data, [this](int number, const std::string& text) { ErrorManager.Warning(number, text); })
+                .Read(content);
         } catch (...) {
             Data.Clear();
             throw;

@@ -25,3 +25,13 @@ void TXLSErrorManager::Error(int number) {
     LastNumber = number;
     throw EXLSError("E" + std::to_string(number) + ": " + Text(number));
 }
+
+void TXLSErrorManager::Warning(int number, std::string text) {
+    ++WarningTotal;
+    if (KeptWarnings.size() < MaxWarningsKept) KeptWarnings.push_back({number, std::move(text)});
+}
+
+void TXLSErrorManager::ClearWarnings() {
+    KeptWarnings.clear();
+    WarningTotal = 0;
+}

@@ -1,9 +1,13 @@
 // The reader's numbered errors. TXLSErrorManager raises EXLSError with the
 // message "E<number>: <text>", counting the errors and remembering the last
-// number, so that callers and tests can tell which check failed.
+// number, so that callers and tests can tell which check failed. Warnings
+// (things a reader passes over, such as elements it does not know) are kept
+// with their number and never end a read; a hostile file cannot make the
+// list grow without bound.
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum : int {
     XLSErrUnknownEncryption = 1002,
@@ -20,7 +24,22 @@ public:
     int Count() const { return ErrorCount; }
     int LastError() const { return LastNumber; }
 
+    struct TWarning {
+        int Number;
+        std::string Text;
+    };
+    static constexpr std::size_t MaxWarningsKept = 100;
+
+    // Records a warning; only the first MaxWarningsKept are kept, all are counted.
+    void Warning(int number, std::string text);
+    const std::vector<TWarning>& Warnings() const { return KeptWarnings; }
+    int WarningCount() const { return WarningTotal; }
+    // Forgets the warnings of an earlier read.
+    void ClearWarnings();
+
 private:
     int ErrorCount = 0;
     int LastNumber = 0;
+    std::vector<TWarning> KeptWarnings;
+    int WarningTotal = 0;
 };

@@ -2,10 +2,13 @@
 // kind of cell, formulas with their cached results, rows, shared strings,
 // the relationship tree, and the failures of bad packages and cells.
 #include "tests/xlsx/zip_builder.h"
+#include "xls/XLSBook.h"
 #include "xls/XLSReadXLSX.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -267,6 +270,20 @@ TEST(XlsxPackage, UnknownElementsAreWarnedAboutAndSkipped) {
                                                         "2001 Row 0: Unknown Element \"bogus\""}));
     EXPECT_EQ(read->Data.Worksheets[0]->GetCellValue(0, 0), TCellValue(1.0));
     EXPECT_EQ(read->Data.Worksheets[0]->GetCellValue(1, 0), TCellValue(TCellNull{}));
+
+    // Through the book, the warnings reach its error manager and a new read forgets them.
+    const std::string file = (std::filesystem::temp_directory_path() / "vennara-warnings.xlsx").string();
+    std::ofstream(file, std::ios::binary) << package.Bytes();
+    TXLSBook book;
+    book.SetFilename(file);
+    book.Read();
+    ASSERT_EQ(book.Errors().WarningCount(), 2);
+    EXPECT_EQ(book.Errors().Warnings()[0].Number, 2001);
+    EXPECT_EQ(book.Errors().Warnings()[1].Text, "Row 0: Unknown Element \"bogus\"");
+    std::ofstream(file, std::ios::binary) << TTestPackage("<row r=\"1\"/>").Bytes();
+    book.Read();
+    EXPECT_EQ(book.Errors().WarningCount(), 0);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
