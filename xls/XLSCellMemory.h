@@ -304,7 +304,7 @@ private:
     // do not lie inside the used part of the buffer.
     const std::uint8_t* At(std::uint32_t pos, std::uint32_t count) const
     {
-        if (pos > Size || count > Size - pos)
+        if (std::uint64_t{pos} + count > Size)
             XLSCorrupt();
         return Buffer.get() + pos;
     }
