@@ -76,11 +76,20 @@ int SheetStatistics(const std::string& file, std::ostream& out) {
     ReadBook(book, file);
     long long cells = 0;
     double sum = 0;
+    // A stored cell's kind decides its value's alternative: only blanks are
+    // Empty (no stored cell is Null), and numbers and numeric formula
+    // results are the doubles. So the walk reads kinds and numbers and
+    // builds no values.
     for (int i = 0; i < book.SheetCount(); ++i) {
-        book.Sheets(i).ForEachCell([&](int, int, const TCellValue& value) {
-            if (std::holds_alternative<TCellNull>(value) || std::holds_alternative<TCellEmpty>(value)) return;
+        const TXLSCellStore& store = book.Sheets(i).Cells();
+        store.ForEachCellRef([&](int, int, const TXLSCellRef& ref) {
+            switch (store.CellKind(ref)) {
+            case ckBlank: return;
+            case ckNumber: sum += store.GetNumber(ref); break;
+            case ckFormulaNumber: sum += store.GetFormulaNumber(ref); break;
+            default: break;
+            }
             ++cells;
-            if (const double* number = std::get_if<double>(&value)) sum += *number;
         });
     }
     char line[64];
