@@ -57,6 +57,7 @@ public:
 TBytes FormulaField(const TXLSFormulaHelper& f)
 {
     TBytes field;
+    field.Data.reserve(17 + f.Compiled.size() + 2 * f.Text.size());
     switch (f.Form) {
     case TXLSFormulaHelper::ffTable: {
         const TXLSFormulaHelper::TTable table = f.Table.value_or(TXLSFormulaHelper::TTable{});
@@ -126,6 +127,7 @@ std::vector<std::uint8_t> FormulaRecord(const TXLSFormulaHelper& f)
     }
 
     TBytes rec;
+    rec.Data.reserve(2 + head + resultSize() + field.Size());
     rec.U16(static_cast<std::uint16_t>(head + resultSize() + field.Size()));
     rec.U8(static_cast<std::uint8_t>(f.Form | (f.Area ? 64 : 0) | (f.Table ? 128 : 0)));
     if (f.Format)
