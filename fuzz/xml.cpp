@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 61;
     TXMLSource source = [&](std::span<std::uint8_t> out) {
         const std::size_t n = std::min({out.size(), size - pos, chunk});
-        std::memcpy(out.data(), data + pos, n);
+        if (n > 0)
+            std::memcpy(out.data(), data + pos, n);
         pos += n;
         chunk = 1 + (chunk * 7) % 61;
         return n;
