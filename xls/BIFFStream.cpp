@@ -11,15 +11,20 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include "util/paths.h"
+#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr std::size_t WindowSize = 256 * 1024;
 
+#ifndef _WIN32
 // A read-only view of a whole file, unmapped when it goes.
 class TMapping {
 public:
@@ -38,9 +43,28 @@ private:
     void* Data = MAP_FAILED;
     std::size_t Size;
 };
+#endif
 
 }  // namespace
 
+#ifdef _WIN32
+// Without a descriptor to read through, a named file is read whole and then
+// parsed from memory.
+TXLSStream::~TXLSStream() = default;
+
+TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
+    SourceName = fileName;
+    try {
+        return OpenRead(ReadWholeFile(fileName));
+    } catch (const EXLSError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw EXLSError(e.what());
+    }
+}
+
+std::size_t TXLSStream::FileBytesAt(std::uint64_t, std::uint8_t*, std::size_t) { return 0; }
+#else
 TXLSStream::~TXLSStream() {
     if (Source >= 0) ::close(Source);
 }
@@ -63,6 +87,7 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     File = std::vector<std::uint8_t>();
     return version;
 }
+#endif
 
 TExcelVersion TXLSStream::OpenRead(std::vector<std::uint8_t> content) {
     File = std::move(content);
@@ -107,6 +132,7 @@ void TXLSStream::Seek(std::uint64_t pos) {
     Extent = after == ExtentStart.begin() ? 0 : std::size_t(after - ExtentStart.begin() - 1);
 }
 
+#ifndef _WIN32
 std::size_t TXLSStream::FileBytesAt(std::uint64_t filePos, std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
@@ -117,6 +143,7 @@ std::size_t TXLSStream::FileBytesAt(std::uint64_t filePos, std::uint8_t* out, st
     }
     return done;
 }
+#endif
 
 const std::uint8_t* TXLSStream::FileBytes(std::uint64_t filePos, std::size_t count) {
     if (Source < 0) return File.data() + filePos;

@@ -4,13 +4,10 @@
 
 #include "xls/XLSReadXLSX.h"
 
-#include <util/utf.h>
+#include "util/paths.h"
+#include "util/utf.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -52,10 +49,12 @@ void TXLSBook::Read() {
         }
         return;
     }
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) throw EXLSError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-    std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) throw EXLSError("Cannot read file \"" + FileName + "\"");
+    std::vector<std::uint8_t> content;
+    try {
+        content = ReadWholeFile(FileName);
+    } catch (const std::runtime_error& e) {
+        throw EXLSError(e.what());
+    }
     Clear();
     if (content.size() >= 4 && content[0] == 'P' && content[1] == 'K' && content[2] == 3 && content[3] == 4) {
         BookVersion = xvExcel2007;
