@@ -54,11 +54,36 @@ bool ParseBool(std::string_view text) {
            (text[3] | 0x20) == 'e';
 }
 
+// Plain decimals ("-123", "4.25") of at most 15 digits, the bulk of cell
+// values, converted without the general parser: the digits as an integer are
+// exact in a double, as is a power of ten up to 1e22, so one division rounds
+// to the same double as the general parser does. False for anything else.
+bool ParsePlainDecimal(std::string_view text, double& value) {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fraction)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p != end || count == 0 || count > 15) return false;
+    const double magnitude = static_cast<double>(digits) / Powers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // A decimal number with "." whatever the locale; 0 when the text is no number.
 double ParseNumber(std::string_view text) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
+    if (ParsePlainDecimal(text, value)) return value;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }

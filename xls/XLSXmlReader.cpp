@@ -16,11 +16,13 @@ constexpr std::size_t ReadChunk = 65536;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Bytes that end a name: blanks, "/", ">", "=", "?" and "<".
-constexpr auto NameEnds = [] {
-    std::array<bool, 256> ends{};
-    for (unsigned char c : std::string_view(" \t\r\n/>=?<")) ends[c] = true;
-    return ends;
+// The class of each byte inside a name: 0 continues it, 1 ends it (blanks,
+// "/", ">", "=", "?" and "<"), 2 is the colon between prefix and local part.
+constexpr auto NameBytes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned char c : std::string_view(" \t\r\n/>=?<")) classes[c] = 1;
+    classes[':'] = 2;
+    return classes;
 }();
 
 // FNV-1a: end tags are matched against their start tags by the hash of the name.
@@ -37,14 +39,6 @@ const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, s
     for (; from < handEnd; ++from)
         if (*from == c) return from;
     return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
-}
-
-void SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
-    const std::uint8_t* found = FindByte(bytes, bytes + name.size(), ':');
-    const std::size_t colon = found ? static_cast<std::size_t>(found - bytes) : std::string_view::npos;
-    prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-    local = colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -274,24 +268,46 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
 
 TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
     Cursor = Pos + 1;
-    const std::string_view name = Name();
+    TXMLElement element;
+    Name(element.Prefix, element.Local);
     if (Cursor >= End) return TStep::NeedMore;
+    const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + Pos + 1), Cursor - Pos - 1);
     if (name.empty()) SyntaxError("tag without a name");
     bool empty = false;
     if (Attributes('>', empty) == TStep::NeedMore) return TStep::NeedMore;
     if (Depth >= XMLMaxDepth) throw EXLSError("XML nesting deeper than " + std::to_string(XMLMaxDepth) + " levels");
+    element.Attributes = Attrs;
+    Pos = Cursor;
+    if (empty) {
+        ++Depth;
+        handler.StartElement(element);
+        --Depth;
+        handler.EndElement();
+        return TStep::Done;
+    }
+    // An element of text alone whose end tag is already in the buffer (a
+    // cell's value, a string's text) is handed over whole: its end tag is
+    // matched byte for byte here instead of by the hash of its name.
+    const std::uint8_t* const bytes = Buffer.data();
+    const std::uint8_t* lt = FindByte(bytes + Pos, bytes + End, '<');
+    if (lt) {
+        const auto at = static_cast<std::size_t>(lt - bytes);
+        const std::size_t close = at + 2 + name.size();
+        if (close < End && bytes[at + 1] == '/' && bytes[close] == '>' &&
+            std::memcmp(bytes + at + 2, name.data(), name.size()) == 0) {
+            ++Depth;
+            handler.StartElement(element);
+            if (at > Pos) handler.Characters({std::string_view(reinterpret_cast<const char*>(bytes + Pos), at - Pos), true});
+            --Depth;
+            Pos = close + 1;
+            handler.EndElement();
+            return TStep::Done;
+        }
+    }
     if (Open.size() <= static_cast<std::size_t>(Depth)) Open.emplace_back();
     Open[static_cast<std::size_t>(Depth)] = NameHash(name);
     ++Depth;
-    TXMLElement element;
-    SplitName(name, element.Prefix, element.Local);
-    element.Attributes = Attrs;
-    Pos = Cursor;
     handler.StartElement(element);
-    if (empty) {
-        --Depth;
-        handler.EndElement();
-    }
     return TStep::Done;
 }
 
@@ -313,7 +329,10 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
             empty = true;
             return TStep::Done;
         }
-        const std::string_view name = Name();
+        TXMLAttribute attribute;
+        const std::size_t nameStart = Cursor;
+        Name(attribute.Prefix, attribute.Local);
+        const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + nameStart), Cursor - nameStart);
         SkipBlanks();
         if (Cursor >= End) return TStep::NeedMore;
         if (name.empty() || At(Cursor) != '=') SyntaxError("malformed attribute \"" + std::string(name) + "\"");
@@ -326,16 +345,38 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const std::uint8_t* close = FindByte(Buffer.data() + Cursor, Buffer.data() + End, static_cast<std::uint8_t>(quote));
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - Buffer.data());
-        TXMLAttribute& attribute = Attrs.emplace_back();
-        SplitName(name, attribute.Prefix, attribute.Local);
         attribute.Raw = std::string_view(reinterpret_cast<const char*>(Buffer.data() + Cursor), closePos - Cursor);
+        Attrs.push_back(attribute);
         Cursor = closePos + 1;
+    }
+}
+
+// The name from Cursor on, split at its first colon in the same pass.
+void TXMLReader::Name(std::string_view& prefix, std::string_view& local) {
+    const std::uint8_t* const bytes = Buffer.data();
+    const std::size_t start = Cursor;
+    std::size_t colon = std::string_view::npos;
+    std::size_t i = Cursor;
+    for (; i < End; ++i) {
+        const std::uint8_t kind = NameBytes[bytes[i]];
+        if (kind == 0) continue;
+        if (kind == 1) break;
+        if (colon == std::string_view::npos) colon = i;
+    }
+    Cursor = i;
+    const char* const text = reinterpret_cast<const char*>(bytes);
+    if (colon == std::string_view::npos) {
+        prefix = {};
+        local = {text + start, i - start};
+    } else {
+        prefix = {text + start, colon - start};
+        local = {text + colon + 1, i - colon - 1};
     }
 }
 
 std::string_view TXMLReader::Name() {
     const std::size_t start = Cursor;
-    while (Cursor < End && !NameEnds[Buffer[Cursor]]) ++Cursor;
+    while (Cursor < End && NameBytes[Buffer[Cursor]] != 1) ++Cursor;
     return {reinterpret_cast<const char*>(Buffer.data() + start), Cursor - start};
 }
 

@@ -118,6 +118,7 @@ private:
     // "/>" (or "?>" for a declaration); NeedMore when the buffer ends first.
     TStep Attributes(char closing, bool& empty);
     std::string_view Name();
+    void Name(std::string_view& prefix, std::string_view& local);
     void SkipBlanks();
     char At(std::size_t pos) const { return static_cast<char>(Buffer[pos]); }
 
