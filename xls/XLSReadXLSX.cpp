@@ -39,8 +39,12 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
     return false;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Kept inline: most texts have nothing to trim, which two tests settle.
+inline std::string_view Trimmed(std::string_view text) {
+    if (!text.empty() && !IsBlank(text.front()) && !IsBlank(text.back())) return text;
+    const auto blank = IsBlank;
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
@@ -104,22 +108,25 @@ std::uint16_t ParseStyle(const TXMLAttribute* attribute) {
 // An A1 reference, "$" allowed before the column and the row, inside the
 // sheet's limits.
 bool ParseCellRef(std::string_view text, int& col, int& row) {
+    const char* const s = text.data();
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '$') ++i;
+    if (i < n && s[i] == '$') ++i;
+    // Four letters or eight digits are too many: the runs stop there.
+    const std::size_t letters0 = i;
     int c = 0;
-    std::size_t letters = 0;
-    for (; i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')); ++i) {
-        if (++letters > 3) return false;
-        c = c * 26 + ((text[i] | 0x20) - 'a' + 1);
-    }
-    if (i < text.size() && text[i] == '$') ++i;
-    std::int64_t r = 0;
-    std::size_t digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (++digits > 7) return false;
-        r = r * 10 + (text[i] - '0');
-    }
-    if (letters == 0 || digits == 0 || i != text.size() || c - 1 > XLSMaxCol || r < 1 || r - 1 > XLSMaxRow) return false;
+    for (unsigned letter; i < n && i - letters0 < 4 && (letter = static_cast<unsigned>((s[i] | 0x20) - 'a')) < 26; ++i)
+        c = c * 26 + static_cast<int>(letter) + 1;
+    const std::size_t letters = i - letters0;
+    if (i < n && s[i] == '$') ++i;
+    const std::size_t digits0 = i;
+    int r = 0;
+    for (unsigned digit; i < n && i - digits0 < 8 && (digit = static_cast<unsigned>(s[i] - '0')) < 10; ++i)
+        r = r * 10 + static_cast<int>(digit);
+    const std::size_t digits = i - digits0;
+    if (letters == 0 || letters > 3 || digits == 0 || digits > 7 || i != n || c - 1 > XLSMaxCol || r < 1 ||
+        r - 1 > XLSMaxRow)
+        return false;
     col = c - 1;
     row = static_cast<int>(r - 1);
     return true;
@@ -526,6 +533,14 @@ private:
 
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
         const std::string_view name = e.Local;
+        // The elements of every cell first: c in a row, v in a cell.
+        if (name.size() == 1) {
+            if (parent == TNode::Row && name[0] == 'c') {
+                BeginCell(e);
+                return TNode::Cell;
+            }
+            if (parent == TNode::Cell && name[0] == 'v') return TNode::Value;
+        }
         switch (parent) {
         case TNode::Document:
             if (XMLNameIs(name, "worksheet")) return TNode::Worksheet;
@@ -642,11 +657,15 @@ private:
         Format = ParseStyle(s);
         Type = stctN;
         if (t) {
-            static constexpr std::string_view Names[] = {"b", "n", "d", "e", "s", "str", "inlineStr"};
-            const auto* found = std::find_if(std::begin(Names), std::end(Names),
-                                             [t](std::string_view name) { return XMLNameIs(t->Raw, name); });
-            if (found == std::end(Names)) Fail("Unknown cell type \"" + XMLValue(*t) + "\"");
-            Type = static_cast<TCellType>(found - std::begin(Names));
+            const std::string_view type = t->Raw;
+            if (type.size() == 1 && type[0] == 's') Type = stctS;
+            else if (type.size() == 1 && type[0] == 'n') Type = stctN;
+            else if (type.size() == 1 && type[0] == 'b') Type = stctB;
+            else if (type.size() == 1 && type[0] == 'e') Type = stctE;
+            else if (type.size() == 1 && type[0] == 'd') Type = stctD;
+            else if (type == "str") Type = stctStr;
+            else if (type == "inlineStr") Type = stctInlineStr;
+            else Fail("Unknown cell type \"" + XMLValue(*t) + "\"");
         }
         Value.clear();
         HasFormula = false;

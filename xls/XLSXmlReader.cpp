@@ -32,12 +32,9 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
-// The first c in [from, to), or null; short runs are scanned by hand, longer
-// ones by memchr, since names, values and cell texts are mostly short.
+// The first c in [from, to), or null. memchr compares a vector of bytes at a
+// time, which beats a byte loop even for the short runs of names and values.
 const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-    const std::uint8_t* const handEnd = to - from > 32 ? from + 32 : to;
-    for (; from < handEnd; ++from)
-        if (*from == c) return from;
     return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
@@ -228,8 +225,8 @@ TXMLReader::TStep TXMLReader::CData(TXMLHandler& handler) {
 
 // Processing instructions are skipped; the declaration's encoding is checked.
 TXMLReader::TStep TXMLReader::ProcessingInstruction() {
-    Cursor = Pos + 2;
-    const std::string_view name = Name();
+    Cursor = NameEnd(Pos + 2);
+    const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + Pos + 2), Cursor - Pos - 2);
     if (Cursor >= End) return TStep::NeedMore;
     if (name != "xml") {
         const std::string_view rest(reinterpret_cast<const char*>(Buffer.data() + Cursor), End - Cursor);
@@ -253,31 +250,34 @@ TXMLReader::TStep TXMLReader::ProcessingInstruction() {
 }
 
 TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
-    Cursor = Pos + 2;
-    const std::string_view name = Name();
-    SkipBlanks();
-    if (Cursor >= End) return TStep::NeedMore;
-    if (At(Cursor) != '>') SyntaxError("malformed end tag \"" + std::string(name) + "\"");
+    const std::size_t start = Pos + 2;
+    const std::size_t nameEnd = NameEnd(start);
+    const std::size_t i = SkipBlanks(nameEnd);
+    if (i >= End) return TStep::NeedMore;
+    const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + start), nameEnd - start);
+    if (At(i) != '>') SyntaxError("malformed end tag \"" + std::string(name) + "\"");
     if (Depth == 0 || Open[static_cast<std::size_t>(Depth - 1)] != NameHash(name))
         SyntaxError("end tag \"" + std::string(name) + "\" does not match its start tag");
     --Depth;
-    Pos = Cursor + 1;
+    Pos = i + 1;
     handler.EndElement();
     return TStep::Done;
 }
 
 TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
-    Cursor = Pos + 1;
     TXMLElement element;
-    Name(element.Prefix, element.Local);
-    if (Cursor >= End) return TStep::NeedMore;
-    const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + Pos + 1), Cursor - Pos - 1);
+    const std::size_t nameEnd = SplitName(Pos + 1, element.Prefix, element.Local);
+    if (nameEnd >= End) return TStep::NeedMore;
+    const std::uint8_t* const bytes = Buffer.data();
+    const std::string_view name(reinterpret_cast<const char*>(bytes + Pos + 1), nameEnd - Pos - 1);
     if (name.empty()) SyntaxError("tag without a name");
+    Cursor = nameEnd;
     bool empty = false;
     if (Attributes('>', empty) == TStep::NeedMore) return TStep::NeedMore;
     if (Depth >= XMLMaxDepth) throw EXLSError("XML nesting deeper than " + std::to_string(XMLMaxDepth) + " levels");
     element.Attributes = Attrs;
-    Pos = Cursor;
+    const std::size_t content = Cursor;
+    Pos = content;
     if (empty) {
         ++Depth;
         handler.StartElement(element);
@@ -288,21 +288,22 @@ TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
     // An element of text alone whose end tag is already in the buffer (a
     // cell's value, a string's text) is handed over whole: its end tag is
     // matched byte for byte here instead of by the hash of its name.
-    const std::uint8_t* const bytes = Buffer.data();
-    const std::uint8_t* lt = FindByte(bytes + Pos, bytes + End, '<');
-    if (lt) {
+    const std::size_t end = End;
+    if (const std::uint8_t* lt = FindByte(bytes + content, bytes + end, '<')) {
         const auto at = static_cast<std::size_t>(lt - bytes);
         const std::size_t close = at + 2 + name.size();
-        if (close < End && bytes[at + 1] == '/' && bytes[close] == '>' &&
+        if (close < end && bytes[at + 1] == '/' && bytes[close] == '>' &&
             std::memcmp(bytes + at + 2, name.data(), name.size()) == 0) {
             ++Depth;
             handler.StartElement(element);
-            if (at > Pos) handler.Characters({std::string_view(reinterpret_cast<const char*>(bytes + Pos), at - Pos), true});
+            if (at > content)
+                handler.Characters({std::string_view(reinterpret_cast<const char*>(bytes + content), at - content), true});
             --Depth;
             Pos = close + 1;
             handler.EndElement();
             return TStep::Done;
         }
+        if (at == content && OnlyTextChild(handler, element, name)) return TStep::Done;
     }
     if (Open.size() <= static_cast<std::size_t>(Depth)) Open.emplace_back();
     Open[static_cast<std::size_t>(Depth)] = NameHash(name);
@@ -311,59 +312,102 @@ TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
     return TStep::Done;
 }
 
+// An element whose whole content is one child of text alone, written
+// without attributes or blanks (a cell with its value, a string item with
+// its text): <name><child>text</child></name>, all of it in the buffer, is
+// handed over in one step. False, with nothing handed over, for anything else.
+bool TXMLReader::OnlyTextChild(TXMLHandler& handler, const TXMLElement& element, std::string_view name) {
+    if (Depth + 1 >= XMLMaxDepth) return false;
+    const std::uint8_t* const bytes = Buffer.data();
+    const char* const chars = reinterpret_cast<const char*>(bytes);
+    const std::size_t end = End;
+    const std::size_t childStart = Pos + 1;
+    if (childStart >= end || bytes[childStart] == '!') return false;
+    TXMLElement child;
+    const std::size_t childEnd = SplitName(childStart, child.Prefix, child.Local);
+    if (childEnd == childStart || childEnd >= end || bytes[childEnd] != '>') return false;
+    const std::size_t text = childEnd + 1;
+    const std::uint8_t* lt = FindByte(bytes + text, bytes + end, '<');
+    if (!lt) return false;
+    const auto at = static_cast<std::size_t>(lt - bytes);
+    const std::size_t childLength = childEnd - childStart;
+    const std::size_t childClose = at + 2 + childLength;
+    const std::size_t close = childClose + 3 + name.size();
+    if (close >= end || bytes[at + 1] != '/' || bytes[childClose] != '>' || bytes[childClose + 1] != '<' ||
+        bytes[childClose + 2] != '/' || bytes[close] != '>' ||
+        std::memcmp(bytes + at + 2, bytes + childStart, childLength) != 0 ||
+        std::memcmp(bytes + childClose + 3, name.data(), name.size()) != 0)
+        return false;
+    ++Depth;
+    handler.StartElement(element);
+    ++Depth;
+    handler.StartElement(child);
+    if (at > text) handler.Characters({std::string_view(chars + text, at - text), true});
+    --Depth;
+    handler.EndElement();
+    --Depth;
+    Pos = close + 1;
+    handler.EndElement();
+    return true;
+}
+
+// Positions are kept in locals while a tag is scanned: the buffer's bytes may
+// alias any member, so scanning through members would reload them each byte.
 TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
     Attrs.clear();
+    const std::uint8_t* const bytes = Buffer.data();
+    const char* const chars = reinterpret_cast<const char*>(bytes);
+    const std::size_t end = End;
+    std::size_t i = Cursor;
     for (;;) {
-        SkipBlanks();
-        if (Cursor >= End) return TStep::NeedMore;
-        const char c = At(Cursor);
+        i = SkipBlanks(i);
+        if (i >= end) return TStep::NeedMore;
+        const char c = chars[i];
         if (c == '>' && closing == '>') {
-            ++Cursor;
+            Cursor = i + 1;
             empty = false;
             return TStep::Done;
         }
         if ((c == '/' && closing == '>') || (c == '?' && closing == '?')) {
-            if (Cursor + 1 >= End) return TStep::NeedMore;
-            if (At(Cursor + 1) != '>') SyntaxError("malformed tag end");
-            Cursor += 2;
+            if (i + 1 >= end) return TStep::NeedMore;
+            if (chars[i + 1] != '>') SyntaxError("malformed tag end");
+            Cursor = i + 2;
             empty = true;
             return TStep::Done;
         }
         TXMLAttribute attribute;
-        const std::size_t nameStart = Cursor;
-        Name(attribute.Prefix, attribute.Local);
-        const std::string_view name(reinterpret_cast<const char*>(Buffer.data() + nameStart), Cursor - nameStart);
-        SkipBlanks();
-        if (Cursor >= End) return TStep::NeedMore;
-        if (name.empty() || At(Cursor) != '=') SyntaxError("malformed attribute \"" + std::string(name) + "\"");
-        ++Cursor;
-        SkipBlanks();
-        if (Cursor >= End) return TStep::NeedMore;
-        const char quote = At(Cursor);
+        const std::size_t nameStart = i;
+        i = SplitName(i, attribute.Prefix, attribute.Local);
+        const std::string_view name(chars + nameStart, i - nameStart);
+        i = SkipBlanks(i);
+        if (i >= end) return TStep::NeedMore;
+        if (name.empty() || chars[i] != '=') SyntaxError("malformed attribute \"" + std::string(name) + "\"");
+        i = SkipBlanks(i + 1);
+        if (i >= end) return TStep::NeedMore;
+        const char quote = chars[i];
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
-        ++Cursor;
-        const std::uint8_t* close = FindByte(Buffer.data() + Cursor, Buffer.data() + End, static_cast<std::uint8_t>(quote));
+        ++i;
+        const std::uint8_t* close = FindByte(bytes + i, bytes + end, static_cast<std::uint8_t>(quote));
         if (!close) return TStep::NeedMore;
-        const auto closePos = static_cast<std::size_t>(close - Buffer.data());
-        attribute.Raw = std::string_view(reinterpret_cast<const char*>(Buffer.data() + Cursor), closePos - Cursor);
+        const auto closePos = static_cast<std::size_t>(close - bytes);
+        attribute.Raw = std::string_view(chars + i, closePos - i);
         Attrs.push_back(attribute);
-        Cursor = closePos + 1;
+        i = closePos + 1;
     }
 }
 
-// The name from Cursor on, split at its first colon in the same pass.
-void TXMLReader::Name(std::string_view& prefix, std::string_view& local) {
+// The end of the name from i on, which is split at its first colon.
+std::size_t TXMLReader::SplitName(std::size_t i, std::string_view& prefix, std::string_view& local) const {
     const std::uint8_t* const bytes = Buffer.data();
-    const std::size_t start = Cursor;
+    const std::size_t end = End;
+    const std::size_t start = i;
     std::size_t colon = std::string_view::npos;
-    std::size_t i = Cursor;
-    for (; i < End; ++i) {
+    for (; i < end; ++i) {
         const std::uint8_t kind = NameBytes[bytes[i]];
         if (kind == 0) continue;
         if (kind == 1) break;
         if (colon == std::string_view::npos) colon = i;
     }
-    Cursor = i;
     const char* const text = reinterpret_cast<const char*>(bytes);
     if (colon == std::string_view::npos) {
         prefix = {};
@@ -372,14 +416,19 @@ void TXMLReader::Name(std::string_view& prefix, std::string_view& local) {
         prefix = {text + start, colon - start};
         local = {text + colon + 1, i - colon - 1};
     }
+    return i;
 }
 
-std::string_view TXMLReader::Name() {
-    const std::size_t start = Cursor;
-    while (Cursor < End && NameBytes[Buffer[Cursor]] != 1) ++Cursor;
-    return {reinterpret_cast<const char*>(Buffer.data() + start), Cursor - start};
+std::size_t TXMLReader::NameEnd(std::size_t i) const {
+    const std::uint8_t* const bytes = Buffer.data();
+    const std::size_t end = End;
+    while (i < end && NameBytes[bytes[i]] != 1) ++i;
+    return i;
 }
 
-void TXMLReader::SkipBlanks() {
-    while (Cursor < End && IsBlank(At(Cursor))) ++Cursor;
+std::size_t TXMLReader::SkipBlanks(std::size_t i) const {
+    const std::uint8_t* const bytes = Buffer.data();
+    const std::size_t end = End;
+    while (i < end && IsBlank(static_cast<char>(bytes[i]))) ++i;
+    return i;
 }

@@ -63,11 +63,9 @@ public:
     virtual void Characters(const TXMLText& text) = 0;
 };
 
-// Equality of names, without a library call when the first bytes differ.
-inline bool XMLNameIs(std::string_view name, std::string_view expected) {
-    return name.size() == expected.size() &&
-           (name.empty() || (name[0] == expected[0] && (name.size() == 1 || name.substr(1) == expected.substr(1))));
-}
+// Equality of names; inline, so that a comparison with a literal of a few
+// bytes compiles to a length test and a word compare.
+inline bool XMLNameIs(std::string_view name, std::string_view expected) { return name == expected; }
 
 // Appends the decoded bytes of raw to out: the five predefined entities and
 // numeric character references become their characters, any other reference
@@ -114,12 +112,15 @@ private:
     TStep ProcessingInstruction();
     TStep EndTag(TXMLHandler& handler);
     TStep StartTag(TXMLHandler& handler);
+    bool OnlyTextChild(TXMLHandler& handler, const TXMLElement& element, std::string_view name);
     // Parses the attributes of a tag from Cursor up to its closing ">" or
     // "/>" (or "?>" for a declaration); NeedMore when the buffer ends first.
     TStep Attributes(char closing, bool& empty);
-    std::string_view Name();
-    void Name(std::string_view& prefix, std::string_view& local);
-    void SkipBlanks();
+    // Scanners from position i: the end of a name, the end of one split at
+    // its first colon, the first byte that is not blank; End at the most.
+    std::size_t NameEnd(std::size_t i) const;
+    std::size_t SplitName(std::size_t i, std::string_view& prefix, std::string_view& local) const;
+    std::size_t SkipBlanks(std::size_t i) const;
     char At(std::size_t pos) const { return static_cast<char>(Buffer[pos]); }
 
     TBuffer Buffer;
