@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -65,6 +66,9 @@ bool ParseBool(std::string_view text) {
 bool ParsePlainDecimal(std::string_view text, double& value) {
     static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Sixteen digits or more (the shortest form of most fractions) are for
+    // the general parser: a longer text cannot hold fewer.
+    if (text.size() > 17) return false;
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p < end && *p == '-';
@@ -593,7 +597,11 @@ private:
     }
 
     void Text(TNode node, const TXMLText& text) override {
-        if (node == TNode::Value) XMLAppendText(text, Value);
+        if (node == TNode::Value) {
+            // A value without references, as nearly all are, needs no decoding.
+            if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) Value.append(text.Bytes);
+            else XMLAppendText(text, Value);
+        }
         else if (node == TNode::Formula) XMLAppendText(text, FormulaText);
         else RichCharacters(node, text, Inline);
     }

@@ -32,9 +32,14 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
-// The first c in [from, to), or null. memchr compares a vector of bytes at a
-// time, which beats a byte loop even for the short runs of names and values.
-const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+// The first c in [from, to), or null. The first few bytes are looked at by
+// hand, which settles the searches for the next "<" after a tag and for the
+// quote that ends a short attribute value; longer runs go to memchr, which
+// compares a vector of bytes at a time.
+inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+    const std::uint8_t* const handEnd = to - from > 8 ? from + 8 : to;
+    for (; from < handEnd; ++from)
+        if (*from == c) return from;
     return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
@@ -264,7 +269,8 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
     return TStep::Done;
 }
 
-TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
+// Flattened: the scanners it calls for every tag are inlined into it.
+[[gnu::flatten]] TXMLReader::TStep TXMLReader::StartTag(TXMLHandler& handler) {
     TXMLElement element;
     const std::size_t nameEnd = SplitName(Pos + 1, element.Prefix, element.Local);
     if (nameEnd >= End) return TStep::NeedMore;
