@@ -76,15 +76,7 @@ TFrmSelCWBB::TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent),
     bbLayout->addWidget(MsgZelPanel);
     outer->addWidget(BbZelPanel, 1);
 
-    QHBoxLayout* buttons = nullptr;
-    outer->addWidget(NewBottomPanel(buttons));
-    PrevButton = NewStepButton(QStringLiteral("上一步"), this);
-    PrevButton->setObjectName(QStringLiteral("PrevButton"));
-    NextButton = NewStepButton(QStringLiteral("下一步"), this);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    buttons->addWidget(PrevButton);
-    buttons->addWidget(NextButton);
-    buttons->addStretch();
+    outer->addWidget(NewPrevNextPanel(PrevButton, NextButton));
     connect(PrevButton, &QAbstractButton::clicked, this, &TFrmSelCWBB::PrevButtonClick);
     connect(NextButton, &QAbstractButton::clicked, this, &TFrmSelCWBB::NextButtonClick);
 

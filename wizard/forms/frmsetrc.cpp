@@ -126,15 +126,7 @@ TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buf
     outer->addWidget(MbZelPanel, 1);
     outer->addSpacing(13);
 
-    QHBoxLayout* buttons = nullptr;
-    outer->addWidget(NewBottomPanel(buttons));
-    PrevButton = NewStepButton(QStringLiteral("上一步"), this);
-    PrevButton->setObjectName(QStringLiteral("PrevButton"));
-    NextButton = NewStepButton(QStringLiteral("下一步"), this);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    buttons->addWidget(PrevButton);
-    buttons->addWidget(NextButton);
-    buttons->addStretch();
+    outer->addWidget(NewPrevNextPanel(PrevButton, NextButton));
 
     connect(PrevButton, &QAbstractButton::clicked, this, &TFrmSetRC::PrevButtonClick);
     connect(NextButton, &QAbstractButton::clicked, this, &TFrmSetRC::NextButtonClick);

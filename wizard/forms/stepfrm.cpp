@@ -2,6 +2,8 @@
 // places them at half the free width as the resize rule asks.
 #include "wizard/forms/stepfrm.h"
 
+#include "app/picturebutton.h"
+
 #include "app/pictures.h"
 #include "app/zelpanel.h"
 
@@ -58,6 +60,20 @@ TZelPanel* TStepFrm::NewBottomPanel(QHBoxLayout*& buttons)
     buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(73);
+    buttons->addStretch();
+    return bottom;
+}
+
+TZelPanel* TStepFrm::NewPrevNextPanel(TPictureButton*& prev, TPictureButton*& next)
+{
+    QHBoxLayout* buttons = nullptr;
+    TZelPanel* bottom = NewBottomPanel(buttons);
+    prev = NewStepButton(QStringLiteral("上一步"), this);
+    prev->setObjectName(QStringLiteral("PrevButton"));
+    next = NewStepButton(QStringLiteral("下一步"), this);
+    next->setObjectName(QStringLiteral("NextButton"));
+    buttons->addWidget(prev);
+    buttons->addWidget(next);
     buttons->addStretch();
     return bottom;
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QTimer;
 class QHBoxLayout;
 class TZelPanel;
+class TPictureButton;
 
 class TStepFrm : public TNoneFrm {
     Q_OBJECT
@@ -34,6 +35,8 @@ protected:
     void HideMsg();
     // The bottom bar of 48 pixels whose buttons are centred.
     TZelPanel* NewBottomPanel(QHBoxLayout*& buttons);
+    // The bottom bar with the "上一步" and "下一步" buttons.
+    TZelPanel* NewPrevNextPanel(TPictureButton*& prev, TPictureButton*& next);
 
     QLabel* MsgLabel = nullptr;
     QTimer* Timer1 = nullptr;
