@@ -535,9 +535,14 @@ private:
         throw EXLSError(what + " in " + PartName + ", cell " + CellName(Col, Row));
     }
 
+    [[noreturn, gnu::noinline]] void FailCellType(const TXMLAttribute& t) const {
+        Fail("Unknown cell type \"" + XMLValue(t) + "\"");
+    }
+
+    // The elements of every cell take a short path; the rest of the schema
+    // is read out of line, so that the hot path saves few registers.
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
         const std::string_view name = e.Local;
-        // The elements of every cell first: c in a row, v in a cell.
         if (name.size() == 1) {
             if (parent == TNode::Row && name[0] == 'c') {
                 BeginCell(e);
@@ -545,6 +550,11 @@ private:
             }
             if (parent == TNode::Cell && name[0] == 'v') return TNode::Value;
         }
+        return OpenedOther(parent, e);
+    }
+
+    [[gnu::noinline]] std::optional<TNode> OpenedOther(TNode parent, const TXMLElement& e) {
+        const std::string_view name = e.Local;
         switch (parent) {
         case TNode::Document:
             if (XMLNameIs(name, "worksheet")) return TNode::Worksheet;
@@ -612,7 +622,7 @@ private:
     }
 
     // A row without r follows the previous one.
-    void BeginRow(const TXMLElement& e) {
+    [[gnu::noinline]] void BeginRow(const TXMLElement& e) {
         if (const TXMLAttribute* r = e.Attribute("r")) {
             const auto number = ParseUnsigned(r->Raw);
             if (!number || *number < 1 || *number > XLSMaxRow + 1u)
@@ -673,7 +683,7 @@ private:
             else if (type.size() == 1 && type[0] == 'd') Type = stctD;
             else if (type == "str") Type = stctStr;
             else if (type == "inlineStr") Type = stctInlineStr;
-            else Fail("Unknown cell type \"" + XMLValue(*t) + "\"");
+            else FailCellType(*t);
         }
         Value.clear();
         HasFormula = false;
@@ -681,7 +691,7 @@ private:
         Inline.Clear();
     }
 
-    void BeginFormula(const TXMLElement& e) {
+    [[gnu::noinline]] void BeginFormula(const TXMLElement& e) {
         HasFormula = true;
         FormulaText.clear();
         FormulaType = stcftNormal;
@@ -744,11 +754,13 @@ private:
     // The shared string that v names, checked against the table.
     int SharedStringIndex() const {
         const auto index = ParseUnsigned(Value);
-        if (!index) Fail("Invalid shared string index \"" + Value + "\"");
-        if (*index >= static_cast<std::uint64_t>(Strings.Count()))
-            Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) +
-                 " strings");
+        if (!index || *index >= static_cast<std::uint64_t>(Strings.Count())) FailSharedStringIndex(index.has_value());
         return static_cast<int>(*index);
+    }
+
+    [[noreturn, gnu::noinline]] void FailSharedStringIndex(bool isNumber) const {
+        if (!isNumber) Fail("Invalid shared string index \"" + Value + "\"");
+        Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) + " strings");
     }
 
     // The cached result of a formula by the cell's type. Some writers give a
@@ -790,7 +802,7 @@ private:
     // master's area is stored with the compiled form of a reference to its
     // master (token 0x01, the master's row in 32 and its column in 16 bits),
     // from which its own formula follows by the offset between the two.
-    void StoreFormulaCell() {
+    [[gnu::noinline]] void StoreFormulaCell() {
         StartFormula();
         const TXLSFormulaHelper::TCellPos self{static_cast<std::uint16_t>(Col), static_cast<std::uint32_t>(Row)};
         switch (FormulaType) {
@@ -836,7 +848,7 @@ private:
         Store.StoreFormula(Formula);
     }
 
-    void StoreAreaMember(const TFormulaAreas::TEntry& area) {
+    [[gnu::noinline]] void StoreAreaMember(const TFormulaAreas::TEntry& area) {
         StartFormula();
         Formula.Form = area.MemberForm;
         Formula.Anchor = area.Anchor;

@@ -43,6 +43,14 @@ inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t
     return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
+// Equality of n bytes, by hand: the names compared are a few bytes long,
+// too short to be worth a library call.
+inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
@@ -299,7 +307,7 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
         const auto at = static_cast<std::size_t>(lt - bytes);
         const std::size_t close = at + 2 + name.size();
         if (close < end && bytes[at + 1] == '/' && bytes[close] == '>' &&
-            std::memcmp(bytes + at + 2, name.data(), name.size()) == 0) {
+            SameBytes(bytes + at + 2, reinterpret_cast<const std::uint8_t*>(name.data()), name.size())) {
             ++Depth;
             handler.StartElement(element);
             if (at > content)
@@ -341,8 +349,8 @@ bool TXMLReader::OnlyTextChild(TXMLHandler& handler, const TXMLElement& element,
     const std::size_t close = childClose + 3 + name.size();
     if (close >= end || bytes[at + 1] != '/' || bytes[childClose] != '>' || bytes[childClose + 1] != '<' ||
         bytes[childClose + 2] != '/' || bytes[close] != '>' ||
-        std::memcmp(bytes + at + 2, bytes + childStart, childLength) != 0 ||
-        std::memcmp(bytes + childClose + 3, name.data(), name.size()) != 0)
+        !SameBytes(bytes + at + 2, bytes + childStart, childLength) ||
+        !SameBytes(bytes + childClose + 3, reinterpret_cast<const std::uint8_t*>(name.data()), name.size()))
         return false;
     ++Depth;
     handler.StartElement(element);
