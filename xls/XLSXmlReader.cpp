@@ -32,11 +32,19 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
-// The first c in [from, to), or null. The first few bytes are looked at by
-// hand, which settles the searches for the next "<" after a tag and for the
-// quote that ends a short attribute value; longer runs go to memchr, which
-// compares a vector of bytes at a time.
+// The first c in [from, to), or null. The first byte is looked at by hand,
+// which settles the search for the next "<" right after a tag; the rest goes
+// to memchr, which compares a vector of bytes at a time.
 inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+    if (from == to) return nullptr;
+    if (*from == c) return from;
+    ++from;
+    return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+// The same for the quote that ends an attribute value: values are mostly a
+// few bytes long ("B5", "s"), so the first eight are looked at by hand.
+inline const std::uint8_t* FindQuote(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
     const std::uint8_t* const handEnd = to - from > 8 ? from + 8 : to;
     for (; from < handEnd; ++from)
         if (*from == c) return from;
@@ -401,7 +409,7 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const char quote = chars[i];
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
         ++i;
-        const std::uint8_t* close = FindByte(bytes + i, bytes + end, static_cast<std::uint8_t>(quote));
+        const std::uint8_t* close = FindQuote(bytes + i, bytes + end, static_cast<std::uint8_t>(quote));
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - bytes);
         attribute.Raw = std::string_view(chars + i, closePos - i);
