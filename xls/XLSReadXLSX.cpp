@@ -695,6 +695,14 @@ private:
         HasFormula = true;
         FormulaText.clear();
         FormulaType = stcftNormal;
+        if (e.Attributes.empty()) { // a plain formula, as most are
+            FormulaRef.clear();
+            SharedIndex.reset();
+            TableOptions = 0;
+            Input1.clear();
+            Input2.clear();
+            return;
+        }
         if (const TXMLAttribute* t = e.Attribute("t")) {
             const std::string type = XMLValue(*t);
             FormulaType = type == "array" ? stcftArray : type == "dataTable" ? stcftDataTable
