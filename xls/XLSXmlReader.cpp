@@ -25,6 +25,13 @@ constexpr auto NameBytes = [] {
     return classes;
 }();
 
+// The blanks, as a table: one load instead of four comparisons per byte.
+constexpr auto Blanks = [] {
+    std::array<bool, 256> blanks{};
+    for (unsigned char c : std::string_view(" \t\r\n")) blanks[c] = true;
+    return blanks;
+}();
+
 // FNV-1a: end tags are matched against their start tags by the hash of the name.
 std::uint64_t NameHash(std::string_view name) {
     std::uint64_t hash = 0xCBF29CE484222325u;
@@ -451,6 +458,6 @@ std::size_t TXMLReader::NameEnd(std::size_t i) const {
 std::size_t TXMLReader::SkipBlanks(std::size_t i) const {
     const std::uint8_t* const bytes = Buffer.data();
     const std::size_t end = End;
-    while (i < end && IsBlank(static_cast<char>(bytes[i]))) ++i;
+    while (i < end && Blanks[bytes[i]]) ++i;
     return i;
 }
