@@ -63,10 +63,12 @@ TEST(XlsxXml, EventsDoNotDependOnTheChunksTheDocumentArrivesIn) {
         "<c r=\"A1\"/><t>  keep  \n blanks </t>"
         "<t>a<!-- split -->b<![CDATA[<raw> &amp;]]></t>"
         "<long>" + longText + "</long>"
+        "<c r=\"B1\" t=\"s\"><v>12</v></c><c r=\"C1\"><v>1&amp;2</v></c><c><v></v></c>"
+        "<c r=\"D1\"><f>SUM(A1)</f><v>3</v></c>"
         "</x:root>\n";
     const std::string expected =
         "S<x:root xmlns:x=urn:x a=one > two b=\"q\">S<c r=A1>/S<t>  keep  \n blanks /S<t>ab<raw> &amp;/S<long>" +
-        longText + "//";
+        longText + "/S<c r=B1 t=s>S<v>12//S<c r=C1>S<v>1&2//S<c>S<v>//S<c r=D1>S<f>SUM(A1)/S<v>3///";
     for (std::size_t chunk : {1, 2, 3, 7, 4096, 1 << 20}) EXPECT_EQ(Events(document, chunk), expected) << chunk;
 }
 
