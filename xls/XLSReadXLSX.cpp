@@ -7,6 +7,8 @@
 // their local part, so a prefixed main namespace reads like the default one.
 #include "xls/XLSReadXLSX.h"
 
+#include "xls/XLSDecimal.h"
+#include "xls/XLSReadAhead.h"
 #include "xls/XLSXmlReader.h"
 
 #include <util/utf.h>
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <tuple>
 #include <unordered_map>
 
@@ -59,41 +62,12 @@ bool ParseBool(std::string_view text) {
            (text[3] | 0x20) == 'e';
 }
 
-// Plain decimals ("-123", "4.25") of at most 15 digits, the bulk of cell
-// values, converted without the general parser: the digits as an integer are
-// exact in a double, as is a power of ten up to 1e22, so one division rounds
-// to the same double as the general parser does. False for anything else.
-bool ParsePlainDecimal(std::string_view text, double& value) {
-    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    // Sixteen digits or more (the shortest form of most fractions) are for
-    // the general parser: a longer text cannot hold fewer.
-    if (text.size() > 17) return false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fraction)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (p != end || count == 0 || count > 15) return false;
-    const double magnitude = static_cast<double>(digits) / Powers[fraction];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
 // A decimal number with "." whatever the locale; 0 when the text is no number.
 double ParseNumber(std::string_view text) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    if (ParsePlainDecimal(text, value)) return value;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+    return XLSDecimalToDouble(text, value) ? value : 0;
 }
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
@@ -161,9 +135,23 @@ std::string CellName(int col, int row) {
     return letters + std::to_string(row + 1);
 }
 
+// Parts this large are inflated on a worker thread while they are parsed;
+// below it a thread costs more than it saves.
+constexpr std::uint32_t ReadAheadSize = 1u << 20;
+
 void ParseDocument(TXLSZipStream& stream, TXMLHandler& handler) {
     TXMLReader reader;
-    reader.Parse([&stream](std::span<std::uint8_t> out) { return stream.Read(out); }, handler);
+    const TXMLSource direct = [&stream](std::span<std::uint8_t> out) { return stream.Read(out); };
+    std::unique_ptr<TXLSReadAhead> ahead;
+    if (stream.Size() >= ReadAheadSize) {
+        try {
+            ahead = std::make_unique<TXLSReadAhead>(direct);
+        } catch (const std::system_error&) {
+            // No thread to be had: the part is read the plain way.
+        }
+    }
+    if (ahead) reader.Parse([&ahead](std::span<std::uint8_t> out) { return ahead->Read(out); }, handler);
+    else reader.Parse(direct, handler);
 }
 
 // ---- handlers ----
@@ -236,6 +224,10 @@ public:
     void Characters(const TXMLText& text) final {
         if (Skipped == 0) Text(Stack.back(), text);
     }
+    void TextChild(const TXMLElement& element, const TXMLElement& child, const TXMLText& text) final {
+        if (Skipped > 0 || !TextChildRead(Stack.back(), element, child, text))
+            TXMLHandler::TextChild(element, child, text);
+    }
 
 protected:
     // The node of a child element of parent that is read; nothing when the
@@ -243,6 +235,9 @@ protected:
     virtual std::optional<TNode> Opened(TNode parent, const TXMLElement& element) = 0;
     virtual void Closed(TNode) {}
     virtual void Text(TNode, const TXMLText&) {}
+    // An element with one child of text alone, read in one step instead of
+    // its events; false when it is left to them.
+    virtual bool TextChildRead(TNode, const TXMLElement&, const TXMLElement&, const TXMLText&) { return false; }
 
     std::optional<TNode> Unknown(const TXMLElement& element) {
         if (Warning) {
@@ -606,12 +601,25 @@ private:
         return Unknown(e);
     }
 
+    // A cell with a value alone, as nearly all are, goes straight to the store.
+    bool TextChildRead(TNode parent, const TXMLElement& e, const TXMLElement& child, const TXMLText& text) override {
+        if (parent != TNode::Row || e.Local.size() != 1 || e.Local[0] != 'c' || child.Local.size() != 1 ||
+            child.Local[0] != 'v')
+            return false;
+        BeginCell(e);
+        AppendValue(text);
+        StoreCell();
+        return true;
+    }
+
+    void AppendValue(const TXMLText& text) {
+        // A value without references, as nearly all are, needs no decoding.
+        if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) Value.append(text.Bytes);
+        else XMLAppendText(text, Value);
+    }
+
     void Text(TNode node, const TXMLText& text) override {
-        if (node == TNode::Value) {
-            // A value without references, as nearly all are, needs no decoding.
-            if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) Value.append(text.Bytes);
-            else XMLAppendText(text, Value);
-        }
+        if (node == TNode::Value) AppendValue(text);
         else if (node == TNode::Formula) XMLAppendText(text, FormulaText);
         else RichCharacters(node, text, Inline);
     }

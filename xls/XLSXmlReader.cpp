@@ -124,6 +124,14 @@ const TXMLAttribute* TXMLElement::PrefixedAttribute(std::string_view local) cons
     return nullptr;
 }
 
+void TXMLHandler::TextChild(const TXMLElement& element, const TXMLElement& child, const TXMLText& text) {
+    StartElement(element);
+    StartElement(child);
+    if (!text.Bytes.empty()) Characters(text);
+    EndElement();
+    EndElement();
+}
+
 void XMLAppendDecoded(std::string_view raw, std::string& out) {
     std::size_t i = 0;
     while (i < raw.size()) {
@@ -367,16 +375,8 @@ bool TXMLReader::OnlyTextChild(TXMLHandler& handler, const TXMLElement& element,
         !SameBytes(bytes + at + 2, bytes + childStart, childLength) ||
         !SameBytes(bytes + childClose + 3, reinterpret_cast<const std::uint8_t*>(name.data()), name.size()))
         return false;
-    ++Depth;
-    handler.StartElement(element);
-    ++Depth;
-    handler.StartElement(child);
-    if (at > text) handler.Characters({std::string_view(chars + text, at - text), true});
-    --Depth;
-    handler.EndElement();
-    --Depth;
     Pos = close + 1;
-    handler.EndElement();
+    handler.TextChild(element, child, {std::string_view(chars + text, at - text), true});
     return true;
 }
 

@@ -61,6 +61,11 @@ public:
     // Character data inside the current element; an element's text may come
     // in several pieces (around comments or CDATA sections).
     virtual void Characters(const TXMLText& text) = 0;
+    // An element whose whole content is one child of text alone, such as a
+    // cell and its value: <c r="A1"><v>1</v></c>. By default the events it
+    // stands for (the text only when not empty); a handler may take it in
+    // one step.
+    virtual void TextChild(const TXMLElement& element, const TXMLElement& child, const TXMLText& text);
 };
 
 // Equality of names; inline, so that a comparison with a literal of a few

@@ -189,6 +189,50 @@ TEST(XlsxCells, BadCellsFailNamingThePartAndTheCell) {
               "Cell without reference right of the last column" + part + ", row 1");
 }
 
+// A sheet part of some megabytes is inflated ahead of the parse: its cells
+// arrive whole, a damaged stream or cell deep inside it fails as in a small
+// part, and the parse can end early without waiting for the rest.
+TEST(XlsxCells, LargeSheetPartsReadAheadAndFailAsSmallOnes) {
+    std::string rows;
+    for (int r = 1; r <= 40000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>0.5</v></c></row>";
+    }
+    const TTestPackage package(rows);
+    ASSERT_GT(package.Parts.at("xl/worksheets/sheet1.xml").size(), 2u << 20);
+    const auto read = Read(package);
+    const TXLSWorksheet& sheet = *read->Data.Worksheets.at(0);
+    EXPECT_EQ(sheet.GetCellValue(0, 0), TCellValue(1.0));
+    EXPECT_EQ(sheet.GetCellValue(0, 39999), TCellValue(40000.0));
+    EXPECT_EQ(sheet.GetCellValue(1, 39999), TCellValue(0.5));
+
+    // The sheet's deflate stream cut in half.
+    TZipTestWriter zip;
+    for (const auto& [name, text] : package.Parts) {
+        if (name != "xl/worksheets/sheet1.xml") {
+            zip.Add({.Name = name, .Data = text});
+            continue;
+        }
+        const std::string deflated = ZipDeflate(text);
+        zip.Add({.Name = name, .Data = deflated.substr(0, deflated.size() / 2),
+                 .DeclaredSize = static_cast<std::uint32_t>(text.size()), .Precompressed = true});
+    }
+    const std::string cut = zip.Finish();
+    TXLSWorkbookData data;
+    try {
+        TXLSReadXLSX(data, {}).Read(ZipBytes(cut));
+        ADD_FAILURE() << "no failure";
+    } catch (const EXLSError& e) {
+        EXPECT_STREQ(e.what(), "ZIP entry xl/worksheets/sheet1.xml ends before its declared size");
+    }
+
+    // A bad cell near the start, with megabytes of the part still to come.
+    TTestPackage bad(package);
+    std::string& sheetXml = bad.Parts["xl/worksheets/sheet1.xml"];
+    sheetXml.replace(sheetXml.find("<v>0.5</v>"), 10, "<v>#</v><bogus");
+    EXPECT_EQ(Failure(bad).substr(0, 20), "Syntax error in XML:");
+}
+
 TEST(XlsxPackage, BadPackagesFailWithTheirMessage) {
     const auto changed = [](const std::string& part, const std::string& text) {
         TTestPackage package("");

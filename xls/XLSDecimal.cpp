@@ -1,0 +1,107 @@
+// Decimal texts to doubles; see XLSDecimal.h. A plain decimal is read as an
+// integer N of at most nineteen digits and the count k of its fraction
+// digits, and the double is N / 10^k rounded to nearest. With at most
+// fifteen digits both operands are exact doubles, so one division rounds
+// correctly. With more, N and 10^k are shifted to have their top bit set and
+// a 128-by-64-bit division yields 63 or 64 bits of the quotient; the bits
+// below the 53 kept, with the remainder, settle the rounding exactly.
+#include "xls/XLSDecimal.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+#ifdef __SIZEOF_INT128__
+constexpr std::uint64_t IntegerPowers[] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
+
+// n / 10^k rounded to nearest, ties to even, for n > 0 and k <= 19. The
+// quotient of two normalised 64-bit numbers lies in (1/2, 2), so n' * 2^63 /
+// d' has 63 or 64 bits; the double is its top 53 bits rounded, scaled back.
+double DivideRounded(std::uint64_t n, int k) {
+    const std::uint64_t d = IntegerPowers[k];
+    const int nShift = std::countl_zero(n);
+    const int dShift = std::countl_zero(d);
+    const unsigned __int128 dividend = static_cast<unsigned __int128>(n << nShift) << 63;
+    const std::uint64_t divisor = d << dShift;
+    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+    const bool remainder = dividend % divisor != 0;
+    const int dropped = (64 - std::countl_zero(quotient)) - 53; // 10 or 11 bits below the mantissa
+    std::uint64_t mantissa = quotient >> dropped;
+    const std::uint64_t rest = quotient & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest > half || (rest == half && (remainder || (mantissa & 1)))) ++mantissa;
+    int exponent = dropped - 63 + dShift - nShift; // value = mantissa * 2^exponent
+    if (mantissa == std::uint64_t{1} << 53) {
+        mantissa >>= 1;
+        ++exponent;
+    }
+    // Between 1e-19 and 1e19 the double is normal: mantissa in [2^52, 2^53).
+    const auto biased = static_cast<std::uint64_t>(exponent + 52 + 1023);
+    return std::bit_cast<double>(biased << 52 | (mantissa & ((std::uint64_t{1} << 52) - 1)));
+}
+#endif
+
+// [-]digits[.digits] with one to nineteen digits in all; false for any
+// other text, which the general parser takes.
+bool PlainDecimal(std::string_view text, double& value) {
+    if (text.size() > 21) return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fraction)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p != end || count == 0 || count > 19) return false;
+    double magnitude = 0;
+    if (count <= 15 || digits == 0) {
+        magnitude = static_cast<double>(digits) / ExactPowers[fraction];
+    } else {
+#ifdef __SIZEOF_INT128__
+        magnitude = DivideRounded(digits, fraction);
+#else
+        return false;
+#endif
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
+bool XLSDecimalToDouble(std::string_view text, double& value) {
+    if (PlainDecimal(text, value)) return true;
+    double parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
+}
