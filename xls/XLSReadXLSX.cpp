@@ -86,26 +86,25 @@ std::uint16_t ParseStyle(const TXMLAttribute* attribute) {
 // An A1 reference, "$" allowed before the column and the row, inside the
 // sheet's limits.
 bool ParseCellRef(std::string_view text, int& col, int& row) {
-    const char* const s = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    if (i < n && s[i] == '$') ++i;
-    // Four letters or eight digits are too many: the runs stop there.
-    const std::size_t letters0 = i;
-    int c = 0;
-    for (unsigned letter; i < n && i - letters0 < 4 && (letter = static_cast<unsigned>((s[i] | 0x20) - 'a')) < 26; ++i)
-        c = c * 26 + static_cast<int>(letter) + 1;
-    const std::size_t letters = i - letters0;
-    if (i < n && s[i] == '$') ++i;
-    const std::size_t digits0 = i;
-    int r = 0;
-    for (unsigned digit; i < n && i - digits0 < 8 && (digit = static_cast<unsigned>(s[i] - '0')) < 10; ++i)
-        r = r * 10 + static_cast<int>(digit);
-    const std::size_t digits = i - digits0;
-    if (letters == 0 || letters > 3 || digits == 0 || digits > 7 || i != n || c - 1 > XLSMaxCol || r < 1 ||
-        r - 1 > XLSMaxRow)
+    // Three letters and seven digits at the most: longer texts are refused
+    // before the runs are read, so that neither number can overflow.
+    if (text.size() > 12) return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p < end && *p == '$') ++p;
+    const char* const letters = p;
+    unsigned c = 0;
+    for (unsigned letter; p < end && (letter = static_cast<unsigned>((*p | 0x20) - 'a')) < 26; ++p) c = c * 26 + letter + 1;
+    const auto letterCount = p - letters;
+    if (p < end && *p == '$') ++p;
+    const char* const digits = p;
+    unsigned r = 0;
+    for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) < 10; ++p) r = r * 10 + digit;
+    const auto digitCount = p - digits;
+    if (letterCount == 0 || letterCount > 3 || digitCount == 0 || digitCount > 7 || p != end ||
+        c - 1 > static_cast<unsigned>(XLSMaxCol) || r < 1 || r - 1 > static_cast<unsigned>(XLSMaxRow))
         return false;
-    col = c - 1;
+    col = static_cast<int>(c - 1);
     row = static_cast<int>(r - 1);
     return true;
 }
@@ -388,6 +387,15 @@ private:
     }
 
     void Text(TNode node, const TXMLText& text) override { RichCharacters(node, text, Item); }
+
+    // A plain item, <si><t>text</t></si>, as most are, in one step.
+    bool TextChildRead(TNode parent, const TXMLElement& e, const TXMLElement& child, const TXMLText& text) override {
+        if (parent != TNode::Sst || !XMLNameIs(e.Local, "si") || !XMLNameIs(child.Local, "t")) return false;
+        Item.Clear();
+        XMLAppendText(text, Item.Plain);
+        Closed(TNode::RichItem);
+        return true;
+    }
 
     // A plain item as it is; an item of runs as their joined text, with a
     // formatting run for every run but a first one without properties.
