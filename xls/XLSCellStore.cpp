@@ -17,9 +17,10 @@ const std::array<std::u16string, XLSErrorCount> ErrorTexts = {
     u"_ERROR_ERROR_", u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!", u"#NAME?", u"#NUM!", u"#N/A", u"#GETTING_DATA",
 };
 
-// Little-endian byte building for slots and formula records.
+// Little-endian byte building for formula records, appended to a buffer.
 class TBytes {
 public:
+    explicit TBytes(std::vector<std::uint8_t>& data) : Data(data) {}
     void U8(std::uint8_t v) { Data.push_back(v); }
     void U16(std::uint16_t v)
     {
@@ -48,68 +49,90 @@ public:
         U32(row);
     }
     void Append(std::span<const std::uint8_t> bytes) { Data.insert(Data.end(), bytes.begin(), bytes.end()); }
-    std::size_t Size() const { return Data.size(); }
 
-    std::vector<std::uint8_t> Data;
+private:
+    std::vector<std::uint8_t>& Data;
 };
 
-// The formula field of a staging record: [count u16][encoding][data].
-TBytes FormulaField(const TXLSFormulaHelper& f)
-{
-    TBytes field;
-    field.Data.reserve(17 + f.Compiled.size() + 2 * f.Text.size());
-    switch (f.Form) {
-    case TXLSFormulaHelper::ffTable: {
-        const TXLSFormulaHelper::TTable table = f.Table.value_or(TXLSFormulaHelper::TTable{});
-        field.U16(14);
-        field.U8(255);
-        field.U8(186);
-        field.U8(table.Options);
-        field.Cell(table.Col1, table.Row1);
-        field.Cell(table.Col2, table.Row2);
-        return field;
-    }
-    case TXLSFormulaHelper::ffArrayMember:
-    case TXLSFormulaHelper::ffTableMember:
-        field.U16(7);
-        field.U8(255);
-        field.U8(f.Form == TXLSFormulaHelper::ffArrayMember ? 184 : 187);
-        field.Cell(f.Anchor.Col, f.Anchor.Row);
-        return field;
-    default:
-        break;
-    }
-    if (f.IsCompiled) {
-        if (f.Compiled.size() > 0xFFFF)
-            return FormulaField(TXLSFormulaHelper{});
-        field.U16(static_cast<std::uint16_t>(f.Compiled.size()));
-        field.U8(255);
-        field.Append(f.Compiled);
-        return field;
-    }
-    if (f.Text.size() > 0xFFFF)
-        return FormulaField(TXLSFormulaHelper{});
-    field.U16(static_cast<std::uint16_t>(f.Text.size()));
-    if (std::all_of(f.Text.begin(), f.Text.end(), [](char16_t c) { return c < 256; })) {
-        field.U8(1);
-        for (char16_t c : f.Text)
-            field.U8(static_cast<std::uint8_t>(c));
-    } else {
-        field.U8(0);
-        field.Units(f.Text);
-    }
-    return field;
-}
+const TXLSFormulaHelper NoFormula;
 
-// The length field and record of a formula cell. A record is at most 65535
-// bytes: when the formula and its result do not fit, the formula is dropped
-// (reading needs only the result) and then the result text is shortened.
-std::vector<std::uint8_t> FormulaRecord(const TXLSFormulaHelper& f)
+// The formula field of a staging record: [count u16][encoding][data]. The
+// field of a formula whose compiled form or text is too long for the count
+// is that of no formula.
+struct TFormulaField {
+    explicit TFormulaField(const TXLSFormulaHelper& f) { Take(f); }
+
+    // The field's bytes.
+    void Take(const TXLSFormulaHelper& f)
+    {
+        Formula = &f;
+        switch (f.Form) {
+        case TXLSFormulaHelper::ffTable: Size = 17; return;
+        case TXLSFormulaHelper::ffArrayMember:
+        case TXLSFormulaHelper::ffTableMember: Size = 10; return;
+        default: break;
+        }
+        if (f.IsCompiled ? f.Compiled.size() > 0xFFFF : f.Text.size() > 0xFFFF)
+            return Take(NoFormula);
+        Narrow = std::all_of(f.Text.begin(), f.Text.end(), [](char16_t c) { return c < 256; });
+        Size = 3 + (f.IsCompiled ? f.Compiled.size() : (Narrow ? 1 : 2) * f.Text.size());
+    }
+
+    void Write(TBytes& out) const
+    {
+        const TXLSFormulaHelper& f = *Formula;
+        switch (f.Form) {
+        case TXLSFormulaHelper::ffTable: {
+            const TXLSFormulaHelper::TTable table = f.Table.value_or(TXLSFormulaHelper::TTable{});
+            out.U16(14);
+            out.U8(255);
+            out.U8(186);
+            out.U8(table.Options);
+            out.Cell(table.Col1, table.Row1);
+            out.Cell(table.Col2, table.Row2);
+            return;
+        }
+        case TXLSFormulaHelper::ffArrayMember:
+        case TXLSFormulaHelper::ffTableMember:
+            out.U16(7);
+            out.U8(255);
+            out.U8(f.Form == TXLSFormulaHelper::ffArrayMember ? 184 : 187);
+            out.Cell(f.Anchor.Col, f.Anchor.Row);
+            return;
+        default:
+            break;
+        }
+        if (f.IsCompiled) {
+            out.U16(static_cast<std::uint16_t>(f.Compiled.size()));
+            out.U8(255);
+            out.Append(f.Compiled);
+            return;
+        }
+        out.U16(static_cast<std::uint16_t>(f.Text.size()));
+        out.U8(Narrow ? 1 : 0);
+        if (Narrow) {
+            for (char16_t c : f.Text)
+                out.U8(static_cast<std::uint8_t>(c));
+        } else {
+            out.Units(f.Text);
+        }
+    }
+
+    const TXLSFormulaHelper* Formula = nullptr;
+    bool Narrow = true;
+    std::size_t Size = 0;
+};
+
+// The length field and record of a formula cell, written to out. A record
+// is at most 65535 bytes: when the formula and its result do not fit, the
+// formula is dropped (reading needs only the result) and then the result
+// text is shortened.
+void FormulaRecord(const TXLSFormulaHelper& f, std::vector<std::uint8_t>& out)
 {
     constexpr std::size_t maxRecord = 0xFFFF;
     const std::size_t blocks = (f.Area ? 12 : 0) + (f.Table ? 13 : 0);
     const std::size_t head = 1 + (f.Format ? 2 : 0) + blocks;
-    TBytes field = FormulaField(f);
+    TFormulaField field(f);
     std::u16string_view text = f.ResultText;
     const auto resultSize = [&] {
         switch (f.ResultKind) {
@@ -118,17 +141,17 @@ std::vector<std::uint8_t> FormulaRecord(const TXLSFormulaHelper& f)
         default: return std::size_t{1};
         }
     };
-    if (head + resultSize() + field.Size() > maxRecord)
-        field = FormulaField(TXLSFormulaHelper{});
-    if (head + resultSize() + field.Size() > maxRecord) {
-        text = text.substr(0, (maxRecord - head - field.Size() - 2) / 2);
+    if (head + resultSize() + field.Size > maxRecord)
+        field.Take(NoFormula);
+    if (head + resultSize() + field.Size > maxRecord) {
+        text = text.substr(0, (maxRecord - head - field.Size - 2) / 2);
         if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
             text.remove_suffix(1);
     }
 
-    TBytes rec;
-    rec.Data.reserve(2 + head + resultSize() + field.Size());
-    rec.U16(static_cast<std::uint16_t>(head + resultSize() + field.Size()));
+    out.clear();
+    TBytes rec(out);
+    rec.U16(static_cast<std::uint16_t>(head + resultSize() + field.Size));
     rec.U8(static_cast<std::uint8_t>(f.Form | (f.Area ? 64 : 0) | (f.Table ? 128 : 0)));
     if (f.Format)
         rec.U16(f.Format);
@@ -140,7 +163,7 @@ std::vector<std::uint8_t> FormulaRecord(const TXLSFormulaHelper& f)
         break;
     default: rec.U8(f.ResultByte); break;
     }
-    rec.Append(field.Data);
+    field.Write(rec);
     if (f.Area) {
         rec.Cell(f.Area->Col1, f.Area->Row1);
         rec.Cell(f.Area->Col2, f.Area->Row2);
@@ -150,7 +173,6 @@ std::vector<std::uint8_t> FormulaRecord(const TXLSFormulaHelper& f)
         rec.Cell(f.Table->Col1, f.Table->Row1);
         rec.Cell(f.Table->Col2, f.Table->Row2);
     }
-    return rec.Data;
 }
 
 // A cursor that reads a formula record field by field.
@@ -391,7 +413,8 @@ void TXLSCellStore::StoreFormula(const TXLSFormulaHelper& formula)
     CheckPosition(formula.Col, formula.Row);
     const auto base = static_cast<std::uint8_t>(xcFormulaNumber + (formula.ResultKind - ckFormulaNumber));
     const auto code = static_cast<std::uint8_t>(base | xcFormulaBit | (formula.Format ? xcFormatBit : 0));
-    PlaceCell(formula.Col, formula.Row, code, FormulaRecord(formula));
+    FormulaRecord(formula, RecordBytes);
+    PlaceCell(formula.Col, formula.Row, code, RecordBytes);
 }
 
 void TXLSCellStore::SetRowAttributes(int row, const TXLSRowAttributes& attributes)

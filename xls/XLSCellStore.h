@@ -265,6 +265,7 @@ private:
     std::vector<TXLSBlock> Blocks;
     std::size_t WriteBlock = 0; // the block that received the last cell
     TXLSRowEditor Editor;
+    std::vector<std::uint8_t> RecordBytes; // the formula record being stored, kept for its capacity
 
     // Iteration state.
     int CurRow = -1;

@@ -615,15 +615,16 @@ private:
             child.Local[0] != 'v')
             return false;
         BeginCell(e);
-        AppendValue(text);
+        // A value without references, as nearly all are, is read where it stands.
+        if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) ValueText = text.Bytes;
+        else AppendValue(text);
         StoreCell();
         return true;
     }
 
     void AppendValue(const TXMLText& text) {
-        // A value without references, as nearly all are, needs no decoding.
-        if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) Value.append(text.Bytes);
-        else XMLAppendText(text, Value);
+        XMLAppendText(text, Value);
+        ValueText = Value;
     }
 
     void Text(TNode node, const TXMLText& text) override {
@@ -702,6 +703,7 @@ private:
             else FailCellType(*t);
         }
         Value.clear();
+        ValueText = {};
         HasFormula = false;
         HasInline = false;
         Inline.Clear();
@@ -748,7 +750,7 @@ private:
     void StoreCell() {
         if (HasFormula) StoreFormulaCell();
         else if (const TFormulaAreas::TEntry* area = Areas.Find(Col, Row)) StoreAreaMember(*area);
-        else if (!Value.empty()) StoreValue();
+        else if (!ValueText.empty()) StoreValue();
         else if (Type == stctInlineStr) Store.StoreText(Col, Row, Inline.Joined(), Format);
         else Store.StoreBlank(Col, Row, Format);
     }
@@ -756,13 +758,13 @@ private:
     void StoreValue() {
         switch (Type) {
         case stctB:
-            Store.StoreBoolean(Col, Row, ParseBool(Value) ? 1 : 0, Format);
+            Store.StoreBoolean(Col, Row, ParseBool(ValueText) ? 1 : 0, Format);
             break;
         case stctN:
-            Store.StoreNumber(Col, Row, ParseNumber(Value), Format);
+            Store.StoreNumber(Col, Row, ParseNumber(ValueText), Format);
             break;
         case stctE:
-            Store.StoreError(Col, Row, XLSErrorCodeOfText(Utf8ToUtf16(Value)), Format);
+            Store.StoreError(Col, Row, XLSErrorCodeOfText(Utf8ToUtf16(ValueText)), Format);
             break;
         case stctS:
             Store.StoreSharedString(Col, Row, SharedStringIndex(), Format);
@@ -777,14 +779,14 @@ private:
 
     // The shared string that v names, checked against the table.
     int SharedStringIndex() const {
-        const auto index = ParseUnsigned(Value);
+        const auto index = ParseUnsigned(ValueText);
         if (!index || *index >= static_cast<std::uint64_t>(Strings.Count())) FailSharedStringIndex(index.has_value());
         return static_cast<int>(*index);
     }
 
     [[noreturn, gnu::noinline]] void FailSharedStringIndex(bool isNumber) const {
-        if (!isNumber) Fail("Invalid shared string index \"" + Value + "\"");
-        Fail("Shared string index " + Value + " outside the table of " + std::to_string(Strings.Count()) + " strings");
+        if (!isNumber) Fail("Invalid shared string index \"" + std::string(ValueText) + "\"");
+        Fail("Shared string index " + std::string(ValueText) + " outside the table of " + std::to_string(Strings.Count()) + " strings");
     }
 
     // The cached result of a formula by the cell's type. Some writers give a
@@ -793,16 +795,16 @@ private:
     void SetResult() {
         switch (Type) {
         case stctB:
-            Formula.SetResultBoolean(ParseBool(Value));
+            Formula.SetResultBoolean(ParseBool(ValueText));
             break;
         case stctN:
-            Formula.SetResultNumber(ParseNumber(Value));
+            Formula.SetResultNumber(ParseNumber(ValueText));
             break;
         case stctE:
-            Formula.SetResultError(Utf8ToUtf16(Value));
+            Formula.SetResultError(Utf8ToUtf16(ValueText));
             break;
         case stctStr:
-            Formula.SetResultText(Utf8ToUtf16(Value));
+            Formula.SetResultText(Utf8ToUtf16(ValueText));
             break;
         case stctD:
             throw EXLSError("Date cells not supported");
@@ -893,7 +895,8 @@ private:
     int Col = 0, Row = 0;
     std::uint16_t Format = 0;
     TCellType Type = stctN;
-    std::string Value;
+    std::string Value;          // the value's text when it had to be decoded or came in pieces
+    std::string_view ValueText; // the value's text: Value or the bytes of the document
     bool HasInline = false;
     TRichText Inline;
 
