@@ -46,13 +46,20 @@ std::string Utf16ToUtf8(std::u16string_view text)
 
 std::u16string Utf8ToUtf16(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    // No sequence gives more UTF-16 units than it has bytes, so the text's
+    // length bounds the result: units are written in place, then the rest cut.
+    std::u16string out(text.size(), u'\0');
+    char16_t* o = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                                : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (lead < 0x80) {
+            *o++ = lead;
+            ++i;
+            continue;
+        }
+        int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
         char32_t c = extra > 0 ? lead & (0x3F >> extra) : lead;
         std::size_t next = i + 1;
         for (int k = 0; k < extra; ++k, ++next) {
@@ -65,17 +72,15 @@ std::u16string Utf8ToUtf16(std::string_view text)
         // Overlong forms, surrogates and code points above U+10FFFF are ill-formed.
         if (extra < 0 || (extra == 2 && (c < 0x800 || IsHigh(c) || IsLow(c))) ||
             (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
-            out.push_back(static_cast<char16_t>(Replacement));
-            i = next;
-            continue;
-        }
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            *o++ = static_cast<char16_t>(Replacement);
+        } else if (c >= 0x10000) {
+            *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *o++ = static_cast<char16_t>(c);
         }
         i = next;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
