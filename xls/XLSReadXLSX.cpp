@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -135,14 +136,14 @@ std::string CellName(int col, int row) {
 }
 
 // Parts this large are inflated on a worker thread while they are parsed;
-// below it a thread costs more than it saves.
+// below it, or with a single processor, a thread costs more than it saves.
 constexpr std::uint32_t ReadAheadSize = 1u << 20;
 
 void ParseDocument(TXLSZipStream& stream, TXMLHandler& handler) {
     TXMLReader reader;
     const TXMLSource direct = [&stream](std::span<std::uint8_t> out) { return stream.Read(out); };
     std::unique_ptr<TXLSReadAhead> ahead;
-    if (stream.Size() >= ReadAheadSize) {
+    if (stream.Size() >= ReadAheadSize && std::thread::hardware_concurrency() != 1) {
         try {
             ahead = std::make_unique<TXLSReadAhead>(direct);
         } catch (const std::system_error&) {
