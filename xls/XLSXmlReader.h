@@ -3,10 +3,12 @@
 // The document is pulled from a byte source in chunks and parsed in place:
 // each start tag, end tag and piece of character data is handed to a handler
 // as it is met, with names and attribute values as views into the reader's
-// buffer, valid only during the call. Nothing of the document is kept beyond
-// a hash of each open element's name, so a worksheet of any size is read in
-// constant memory. Entities are decoded only when a handler asks for a text
-// (XMLAppendText), so attributes and texts that no one reads cost nothing.
+// buffer, valid only during the call; an element whose content is a single
+// child of text alone (a cell and its value) may come as one event instead
+// of five. Nothing of the document is kept beyond a hash of each open
+// element's name, so a worksheet of any size is read in constant memory.
+// Entities are decoded only when a handler asks for a text (XMLAppendText),
+// so attributes and texts that no one reads cost nothing.
 //
 // Documents must be UTF-8 (an encoding declaration naming anything else is
 // refused). Comments and processing instructions are skipped, CDATA sections
