@@ -15,7 +15,6 @@
 #include "util/paths.h"
 #else
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,26 +23,6 @@ namespace {
 
 constexpr std::size_t WindowSize = 256 * 1024;
 
-#ifndef _WIN32
-// A read-only view of a whole file, unmapped when it goes.
-class TMapping {
-public:
-    TMapping(int fd, std::size_t size) : Size(size) {
-        if (size > 0) Data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    }
-    TMapping(const TMapping&) = delete;
-    TMapping& operator=(const TMapping&) = delete;
-    ~TMapping() {
-        if (Mapped()) ::munmap(Data, Size);
-    }
-    bool Mapped() const { return Data != MAP_FAILED; }
-    std::span<const std::uint8_t> Bytes() const { return {static_cast<const std::uint8_t*>(Data), Size}; }
-
-private:
-    void* Data = MAP_FAILED;
-    std::size_t Size;
-};
-#endif
 
 }  // namespace
 
@@ -77,15 +56,20 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         throw EXLSError("Cannot read file \"" + fileName + "\"");
-    const auto size = std::size_t(info.st_size);
-    // An empty file cannot be mapped; nor can some special ones, which are read whole.
-    const TMapping mapping(fd, size);
-    if (mapping.Mapped()) return Open(mapping.Bytes());
-    File.resize(size);
-    if (FileBytesAt(0, File.data(), size) < size) throw EXLSError("Cannot read file \"" + fileName + "\"");
-    const TExcelVersion version = Open(File);
-    File = std::vector<std::uint8_t>();
-    return version;
+    // Only the container's structures are read now, with pread like every
+    // later read: a file that another program shortens meanwhile gives a
+    // failed read, never a fault on a mapping.
+    const auto size = std::uint64_t(info.st_size);
+    std::uint8_t head[8];
+    const std::size_t headSize = FileBytesAt(0, head, std::size_t(std::min<std::uint64_t>(size, sizeof head)));
+    if (TCompoundFile::IsCompoundFile(std::span(head, headSize))) {
+        const TCompoundFile document(size, [this](std::uint64_t pos, std::span<std::uint8_t> out) {
+            if (FileBytesAt(pos, out.data(), out.size()) < out.size())
+                throw EXLSError("Cannot read file \"" + SourceName + "\"");
+        });
+        return OpenDocument(document);
+    }
+    return OpenPlain(size, std::span(head, headSize));
 }
 #endif
 
@@ -95,35 +79,46 @@ TExcelVersion TXLSStream::OpenRead(std::vector<std::uint8_t> content) {
 }
 
 TExcelVersion TXLSStream::Open(std::span<const std::uint8_t> content) {
+    if (TCompoundFile::IsCompoundFile(content)) return OpenDocument(TCompoundFile(content));
+    return OpenPlain(content.size(), content.first(std::min<std::size_t>(content.size(), 2)));
+}
+
+TExcelVersion TXLSStream::OpenDocument(const TCompoundFile& document) {
     TExcelVersion version = xvNone;
-    if (TCompoundFile::IsCompoundFile(content)) {
-        const TCompoundFile document(content);
-        if (auto workbook = document.FindStream(u"Workbook")) {
-            Stream = std::move(*workbook);
-            version = xvExcel97;
-        } else if (auto book = document.FindStream(u"Book")) {
-            Stream = std::move(*book);
-            version = xvExcel50;
-        } else {
-            throw EXLSError("The file is not an Excel workbook");
-        }
+    if (auto workbook = document.FindStream(u"Workbook")) {
+        Stream = std::move(*workbook);
+        version = xvExcel97;
+    } else if (auto book = document.FindStream(u"Book")) {
+        Stream = std::move(*book);
+        version = xvExcel50;
     } else {
-        Plain = true;
-        if (content.size() > 0xFFFFFFFFu) throw EXLSError("The file is not an Excel workbook");
-        Stream = TCfbStream{content.size(), {{0, std::uint32_t(content.size())}}};
-        if (content.size() >= 2 && content[0] == 0x09) {
-            if (content[1] == 0x00) version = xvExcel21;
-            else if (content[1] == 0x02) version = xvExcel30;
-            else if (content[1] == 0x04) version = xvExcel40;
-        }
+        throw EXLSError("The file is not an Excel workbook");
     }
+    IndexExtents();
+    return version;
+}
+
+TExcelVersion TXLSStream::OpenPlain(std::uint64_t size, std::span<const std::uint8_t> head) {
+    TExcelVersion version = xvNone;
+    Plain = true;
+    if (size > 0xFFFFFFFFu) throw EXLSError("The file is not an Excel workbook");
+    Stream = TCfbStream{size, {{0, std::uint32_t(size)}}};
+    if (head.size() >= 2 && head[0] == 0x09) {
+        if (head[1] == 0x00) version = xvExcel21;
+        else if (head[1] == 0x02) version = xvExcel30;
+        else if (head[1] == 0x04) version = xvExcel40;
+    }
+    IndexExtents();
+    return version;
+}
+
+void TXLSStream::IndexExtents() {
     std::uint64_t start = 0;
     for (const TCfbExtent& extent : Stream.Extents) {
         ExtentStart.push_back(start);
         start += extent.Length;
     }
     Seek(0);
-    return version;
 }
 
 void TXLSStream::Seek(std::uint64_t pos) {

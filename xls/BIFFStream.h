@@ -7,11 +7,10 @@
 // offset; headers and BOF bodies stay clear. Reads never pass the end of the
 // stream; they answer how much they read.
 //
-// A named file is mapped into memory while its container is parsed, which
-// touches only the pages of the header, the FAT and the directory; then the
-// mapping is dropped and the stream's bytes are read from the file through a
-// window of a few hundred kilobytes. A large workbook is thus never held in
-// memory next to the cells read from it, and its bytes are copied once.
+// Of a named file only the container's header, FAT and directory are read
+// to find the stream; then the stream's bytes are read from the file through
+// a window of a few hundred kilobytes. A large workbook is thus never held
+// in memory next to the cells read from it, and its bytes are copied once.
 // Content handed over in memory is read in place.
 #pragma once
 
@@ -81,6 +80,11 @@ public:
 private:
     // Parses the content of a file or a plain BIFF file and finds its stream.
     TExcelVersion Open(std::span<const std::uint8_t> content);
+    // The workbook stream of a compound document; that of a plain file of
+    // size bytes that start with head.
+    TExcelVersion OpenDocument(const TCompoundFile& document);
+    TExcelVersion OpenPlain(std::uint64_t size, std::span<const std::uint8_t> head);
+    void IndexExtents();
     // The next count bytes when they lie together in memory, else null.
     const std::uint8_t* Contiguous(std::size_t count) const {
         if (Pos < FastBegin || Pos > FastEnd || FastEnd - Pos < count) return nullptr;
@@ -95,7 +99,7 @@ private:
     std::size_t FileBytesAt(std::uint64_t filePos, std::uint8_t* out, std::size_t count);
 
     std::vector<std::uint8_t> File; // the content, unless read from Source
-    int Source = -1;                // the named file, once its container is parsed
+    int Source = -1;                // the named file
     std::string SourceName;
     std::vector<std::uint8_t> Window; // bytes of Source from WindowPos on
     std::uint64_t WindowPos = 0;

@@ -38,62 +38,89 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// The little-endian word at pos of bytes read from the file; a word that
+// the file does not hold means a damaged structure.
+std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t pos) {
+    if (pos > bytes.size() || bytes.size() - pos < 4) Damaged("a structure lies beyond the end of the file");
+    const std::uint8_t* p = bytes.data() + pos;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+constexpr std::size_t HeaderSize = 512;
+
 }  // namespace
 
 bool TCompoundFile::IsCompoundFile(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof Signature && std::equal(Signature, Signature + 8, bytes.begin());
 }
 
-std::uint32_t TCompoundFile::ReadU32(std::uint64_t pos) const {
-    if (pos > Bytes.size() || Bytes.size() - pos < 4) Damaged("a structure lies beyond the end of the file");
-    const std::uint8_t* p = Bytes.data() + pos;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
 std::uint64_t TCompoundFile::SectorPos(std::uint32_t sector) const {
     return (std::uint64_t(sector) + 1) * SectorSize;
 }
 
-TCompoundFile::TCompoundFile(std::span<const std::uint8_t> bytes) : Bytes(bytes) {
-    if (!IsCompoundFile(bytes) || bytes.size() < 512) Damaged("the header is incomplete");
-    const auto word = [&](std::size_t pos) { return std::uint16_t(bytes[pos] | bytes[pos + 1] << 8); };
+std::vector<std::uint8_t> TCompoundFile::ReadSector(const TCfbRead& read, std::uint32_t sector, const char* whole) const {
+    const std::uint64_t pos = SectorPos(sector);
+    const std::uint64_t available = pos < FileSize ? std::min<std::uint64_t>(FileSize - pos, SectorSize) : 0;
+    if (whole && available < SectorSize) Damaged(whole);
+    std::vector<std::uint8_t> bytes(available);
+    if (available > 0) read(pos, bytes);
+    return bytes;
+}
+
+TCompoundFile::TCompoundFile(std::span<const std::uint8_t> bytes)
+    : TCompoundFile(bytes.size(), [bytes](std::uint64_t pos, std::span<std::uint8_t> out) {
+          std::memcpy(out.data(), bytes.data() + pos, out.size());
+      }) {}
+
+TCompoundFile::TCompoundFile(std::uint64_t size, const TCfbRead& read) : FileSize(size) {
+    if (size < HeaderSize) Damaged("the header is incomplete");
+    std::uint8_t header[HeaderSize];
+    read(0, header);
+    if (!IsCompoundFile(header)) Damaged("the header is incomplete");
+    const auto word = [&](std::size_t pos) { return std::uint16_t(header[pos] | header[pos + 1] << 8); };
     MajorVersion = word(0x1A);
     const std::uint16_t sectorShift = word(0x1E);
     if (sectorShift != 9 && sectorShift != 12) Damaged("unsupported sector size");
     if (word(0x20) != 6) Damaged("unsupported mini sector size");
     SectorSize = 1u << sectorShift;
-    LoadFat(ReadU32(0x2C), ReadU32(0x44), ReadU32(0x48));
-    LoadDirectory(ReadU32(0x30));
-    const std::uint32_t miniFatStart = ReadU32(0x3C);
-    if (miniFatStart != EndOfChain && miniFatStart != NoStream) {
-        for (std::uint32_t sector : Chain(miniFatStart, Fat, Fat.size()))
-            for (std::uint32_t i = 0; i < SectorSize / 4; ++i) MiniFat.push_back(ReadU32(SectorPos(sector) + 4 * i));
-    }
+    LoadFat(read, header);
+    LoadDirectory(read, U32(header, 0x30));
+    LoadMiniFat(read, U32(header, 0x3C));
 }
 
-void TCompoundFile::LoadFat(std::uint32_t fatSectors, std::uint32_t difatStart, std::uint32_t difatSectors) {
-    const std::uint64_t fileSectors = CeilDiv(Bytes.size(), SectorSize);
+void TCompoundFile::LoadFat(const TCfbRead& read, std::span<const std::uint8_t> header) {
+    const std::uint32_t fatSectors = U32(header, 0x2C);
+    const std::uint32_t difatStart = U32(header, 0x44);
+    const std::uint32_t difatSectors = U32(header, 0x48);
+    const std::uint64_t fileSectors = CeilDiv(FileSize, SectorSize);
     if (fatSectors > fileSectors) Damaged("more FAT sectors than the file holds");
     std::vector<std::uint32_t> fatList;
-    for (std::uint32_t i = 0; i < std::min(fatSectors, HeaderDifatCount); ++i) fatList.push_back(ReadU32(0x4C + 4 * i));
+    for (std::uint32_t i = 0; i < std::min(fatSectors, HeaderDifatCount); ++i) fatList.push_back(U32(header, 0x4C + 4 * i));
     // DIFAT sectors: SectorSize/4 - 1 FAT sector numbers, then the next DIFAT sector.
     std::vector<bool> seen(fileSectors, false);
     std::uint32_t difat = difatStart;
     for (std::uint32_t n = 0; fatList.size() < fatSectors; ++n) {
         if (n >= difatSectors || difat >= fileSectors || seen[difat]) Damaged("the DIFAT chain is broken");
         seen[difat] = true;
+        const std::vector<std::uint8_t> sector = ReadSector(read, difat);
         const std::uint32_t perSector = SectorSize / 4 - 1;
         for (std::uint32_t i = 0; i < perSector && fatList.size() < fatSectors; ++i)
-            fatList.push_back(ReadU32(SectorPos(difat) + 4 * i));
-        difat = ReadU32(SectorPos(difat) + 4 * perSector);
+            fatList.push_back(U32(sector, 4 * i));
+        difat = U32(sector, 4 * perSector);
     }
     Fat.reserve(std::size_t(fatSectors) * (SectorSize / 4));
-    for (std::uint32_t sector : fatList) {
-        if (sector > MaxRegSect) Damaged("a FAT sector number is invalid");
-        const std::uint64_t pos = SectorPos(sector);
-        if (pos > Bytes.size() || Bytes.size() - pos < SectorSize) Damaged("a FAT sector lies beyond the end of the file");
-        for (std::uint32_t i = 0; i < SectorSize / 4; ++i) Fat.push_back(ReadU32(pos + 4 * i));
+    for (std::uint32_t number : fatList) {
+        if (number > MaxRegSect) Damaged("a FAT sector number is invalid");
+        const std::vector<std::uint8_t> sector = ReadSector(read, number, "a FAT sector lies beyond the end of the file");
+        for (std::uint32_t i = 0; i < SectorSize / 4; ++i) Fat.push_back(U32(sector, 4 * i));
+    }
+}
+
+void TCompoundFile::LoadMiniFat(const TCfbRead& read, std::uint32_t start) {
+    if (start == EndOfChain || start == NoStream) return;
+    for (std::uint32_t number : Chain(start, Fat, Fat.size())) {
+        const std::vector<std::uint8_t> sector = ReadSector(read, number);
+        for (std::uint32_t i = 0; i < SectorSize / 4; ++i) MiniFat.push_back(U32(sector, 4 * i));
     }
 }
 
@@ -111,7 +138,7 @@ std::vector<std::uint32_t> TCompoundFile::Chain(std::uint32_t start, const std::
 }
 
 TCfbStream TCompoundFile::ChainStream(std::uint32_t start, std::uint64_t size) const {
-    if (size > Bytes.size()) Damaged("a stream is larger than the file");
+    if (size > FileSize) Damaged("a stream is larger than the file");
     const std::uint64_t needed = CeilDiv(size, SectorSize);
     const std::vector<std::uint32_t> chain = Chain(start, Fat, needed);
     if (chain.size() < needed) Damaged("a stream's sector chain is too short");
@@ -120,7 +147,7 @@ TCfbStream TCompoundFile::ChainStream(std::uint32_t start, std::uint64_t size) c
     for (std::uint32_t sector : chain) {
         const std::uint32_t length = std::uint32_t(std::min<std::uint64_t>(left, SectorSize));
         const std::uint64_t pos = SectorPos(sector);
-        if (pos > Bytes.size() || Bytes.size() - pos < length) Damaged("a stream lies beyond the end of the file");
+        if (pos > FileSize || FileSize - pos < length) Damaged("a stream lies beyond the end of the file");
         if (!stream.Extents.empty()) {
             TCfbExtent& last = stream.Extents.back();
             if (last.FilePos + last.Length == pos) {
@@ -159,22 +186,22 @@ TCfbStream TCompoundFile::MiniStream(std::uint32_t start, std::uint64_t size) co
     return stream;
 }
 
-void TCompoundFile::LoadDirectory(std::uint32_t start) {
-    for (std::uint32_t sector : Chain(start, Fat, Fat.size())) {
-        const std::uint64_t base = SectorPos(sector);
-        if (base > Bytes.size() || Bytes.size() - base < SectorSize) Damaged("a directory sector lies beyond the end of the file");
+void TCompoundFile::LoadDirectory(const TCfbRead& read, std::uint32_t start) {
+    for (std::uint32_t number : Chain(start, Fat, Fat.size())) {
+        const std::vector<std::uint8_t> sector =
+            ReadSector(read, number, "a directory sector lies beyond the end of the file");
         for (std::uint32_t at = 0; at < SectorSize; at += DirEntrySize) {
-            const std::uint8_t* p = Bytes.data() + base + at;
+            const std::uint8_t* p = sector.data() + at;
             TDirEntry entry;
             const std::uint16_t nameBytes = std::min<std::uint16_t>(std::uint16_t(p[0x40] | p[0x41] << 8), 64);
             for (int i = 0; i + 1 < nameBytes / 2; ++i) entry.Name.push_back(char16_t(p[2 * i] | p[2 * i + 1] << 8));
             entry.Type = p[0x42];
-            entry.Left = ReadU32(base + at + 0x44);
-            entry.Right = ReadU32(base + at + 0x48);
-            entry.Child = ReadU32(base + at + 0x4C);
-            entry.Start = ReadU32(base + at + 0x74);
-            entry.Size = ReadU32(base + at + 0x78);
-            if (MajorVersion >= 4) entry.Size |= std::uint64_t(ReadU32(base + at + 0x7C)) << 32;
+            entry.Left = U32(sector, at + 0x44);
+            entry.Right = U32(sector, at + 0x48);
+            entry.Child = U32(sector, at + 0x4C);
+            entry.Start = U32(sector, at + 0x74);
+            entry.Size = U32(sector, at + 0x78);
+            if (MajorVersion >= 4) entry.Size |= std::uint64_t(U32(sector, at + 0x7C)) << 32;
             Entries.push_back(std::move(entry));
         }
     }

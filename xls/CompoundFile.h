@@ -1,17 +1,20 @@
 // Reader of compound documents (the MS-CFB container of binary Office files).
 //
-// The whole file is held in memory; TCompoundFile parses the header, the FAT
-// (with DIFAT sectors beyond the header's 109 entries), the directory and the
-// mini stream, and answers a named stream of the root storage as a list of
-// extents of the file's bytes, so that the workbook stream is read in place
-// without a copy. Versions 3 (512-byte sectors) and 4 (4096-byte sectors).
+// TCompoundFile reads the header, the FAT (with DIFAT sectors beyond the
+// header's 109 entries), the directory and the mini FAT, sector by sector
+// through a read function (or from bytes in memory), and answers a named
+// stream of the root storage as a list of extents of the file's bytes, so
+// that the workbook stream is then read where it lies, without a copy.
+// Versions 3 (512-byte sectors) and 4 (4096-byte sectors).
 //
-// Every sector number, chain and directory entry is checked against the file:
-// a damaged document raises EXLSError, it never reads outside the buffer.
+// Every sector number, chain and directory entry is checked against the
+// file's size before it is read: a damaged document raises EXLSError, it
+// never reads outside the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,12 +32,18 @@ struct TCfbStream {
     std::vector<TCfbExtent> Extents;
 };
 
+// Fills out with the file's bytes from pos on, pos + out.size() being within
+// the file's size; raises when the file cannot give them.
+using TCfbRead = std::function<void(std::uint64_t pos, std::span<std::uint8_t> out)>;
+
 class TCompoundFile {
 public:
     // True when the bytes start with the compound document signature.
     static bool IsCompoundFile(std::span<const std::uint8_t> bytes);
 
-    // Parses the structures; the bytes must outlive the object.
+    // Parses the structures of a file of size bytes, read through read.
+    TCompoundFile(std::uint64_t size, const TCfbRead& read);
+    // The same on the bytes of a file in memory.
     explicit TCompoundFile(std::span<const std::uint8_t> bytes);
 
     // The stream of that name among the root storage's children, names
@@ -50,16 +59,19 @@ private:
         std::uint64_t Size = 0;
     };
 
-    std::uint32_t ReadU32(std::uint64_t pos) const;
+    // The bytes of a sector that lie within the file; all of them when
+    // whole names what the sector holds, for the error when it is cut short.
+    std::vector<std::uint8_t> ReadSector(const TCfbRead& read, std::uint32_t sector, const char* whole = nullptr) const;
     std::uint64_t SectorPos(std::uint32_t sector) const;
-    void LoadFat(std::uint32_t fatSectors, std::uint32_t difatStart, std::uint32_t difatSectors);
+    void LoadFat(const TCfbRead& read, std::span<const std::uint8_t> header);
     std::vector<std::uint32_t> Chain(std::uint32_t start, const std::vector<std::uint32_t>& fat,
                                      std::uint64_t maxCount) const;
     TCfbStream ChainStream(std::uint32_t start, std::uint64_t size) const;
     TCfbStream MiniStream(std::uint32_t start, std::uint64_t size) const;
-    void LoadDirectory(std::uint32_t start);
+    void LoadDirectory(const TCfbRead& read, std::uint32_t start);
+    void LoadMiniFat(const TCfbRead& read, std::uint32_t start);
 
-    std::span<const std::uint8_t> Bytes;
+    std::uint64_t FileSize = 0;
     std::uint32_t SectorSize = 512;
     std::uint32_t MiniCutoff = 4096;
     int MajorVersion = 3;

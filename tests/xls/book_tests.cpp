@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +89,37 @@ TEST(xlsCompoundFile, SectorSizesMiniStreamAndDifat) {
                            c.file.begin() + std::ptrdiff_t(e.FilePos + e.Length));
         EXPECT_EQ(content, *c.stream) << c.name;
         EXPECT_FALSE(document.FindStream(u"Book")) << c.name;
+    }
+}
+
+TEST(xlsCompoundFile, NamedFilesAreReadThroughTheirStructuresOnly) {
+    // The same extents as from memory, with only the header, the FAT and the
+    // directory read; a failing read ends the parse with its own error.
+    TBytes big(20000, 7);
+    for (const int shift : {9, 12}) {
+        const TBytes file = CompoundDocument(u"Workbook", big, shift);
+        std::size_t bytesRead = 0;
+        const TCompoundFile document(file.size(), [&](std::uint64_t pos, std::span<std::uint8_t> out) {
+            ASSERT_LE(pos + out.size(), file.size());
+            std::memcpy(out.data(), file.data() + pos, out.size());
+            bytesRead += out.size();
+        });
+        const auto stream = document.FindStream(u"Workbook");
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->Extents.size(), TCompoundFile(file).FindStream(u"Workbook")->Extents.size()) << shift;
+        EXPECT_EQ(stream->Extents.front().FilePos, TCompoundFile(file).FindStream(u"Workbook")->Extents.front().FilePos);
+        EXPECT_LE(bytesRead, 4u * (1u << shift)) << shift;
+
+        const auto failing = [&](std::uint64_t pos, std::span<std::uint8_t> out) {
+            if (pos > 0) throw EXLSError("Cannot read file \"x.xls\"");
+            std::memcpy(out.data(), file.data(), out.size());
+        };
+        try {
+            TCompoundFile(file.size(), failing);
+            ADD_FAILURE() << shift;
+        } catch (const EXLSError& e) {
+            EXPECT_STREQ(e.what(), "Cannot read file \"x.xls\"");
+        }
     }
 }
 
