@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t WindowSize = 256 * 1024;
 
-
 }  // namespace
 
 #ifdef _WIN32
