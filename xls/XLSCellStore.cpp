@@ -62,7 +62,8 @@ const TXLSFormulaHelper NoFormula;
 struct TFormulaField {
     explicit TFormulaField(const TXLSFormulaHelper& f) { Take(f); }
 
-    // The field's bytes.
+    // Takes f's field, or that of no formula when f's is too long, and
+    // measures it.
     void Take(const TXLSFormulaHelper& f)
     {
         Formula = &f;
