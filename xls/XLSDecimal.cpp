@@ -7,6 +7,7 @@
 // below the 53 kept, with the remainder, settle the rounding exactly.
 #include "xls/XLSDecimal.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -17,32 +18,19 @@ constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 #ifdef __SIZEOF_INT128__
-constexpr std::uint64_t IntegerPowers[] = {1u,
-                                           10u,
-                                           100u,
-                                           1000u,
-                                           10000u,
-                                           100000u,
-                                           1000000u,
-                                           10000000u,
-                                           100000000u,
-                                           1000000000u,
-                                           10000000000u,
-                                           100000000000u,
-                                           1000000000000u,
-                                           10000000000000u,
-                                           100000000000000u,
-                                           1000000000000000u,
-                                           10000000000000000u,
-                                           100000000000000000u,
-                                           1000000000000000000u,
-                                           10000000000000000000u};
+// 10^0 to 10^19, all below 2^64.
+constexpr auto IntegerPowers = [] {
+    std::array<std::uint64_t, 20> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
 
 // n / 10^k rounded to nearest, ties to even, for n > 0 and k <= 19. The
 // quotient of two normalised 64-bit numbers lies in (1/2, 2), so n' * 2^63 /
 // d' has 63 or 64 bits; the double is its top 53 bits rounded, scaled back.
 double DivideRounded(std::uint64_t n, int k) {
-    const std::uint64_t d = IntegerPowers[k];
+    const std::uint64_t d = IntegerPowers[static_cast<std::size_t>(k)];
     const int nShift = std::countl_zero(n);
     const int dShift = std::countl_zero(d);
     const unsigned __int128 dividend = static_cast<unsigned __int128>(n << nShift) << 63;
