@@ -71,7 +71,9 @@ bool PlainDecimal(std::string_view text, double& value) {
     }
     if (p != end || count == 0 || count > 19) return false;
     double magnitude = 0;
-    if (count <= 15 || digits == 0) {
+    if (digits == 0) {
+        magnitude = 0;
+    } else if (count <= 15) {
         magnitude = static_cast<double>(digits) / ExactPowers[fraction];
     } else {
 #ifdef __SIZEOF_INT128__
