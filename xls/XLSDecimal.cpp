@@ -70,12 +70,10 @@ bool PlainDecimal(std::string_view text, double& value) {
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
     if (p != end || count == 0 || count > 19) return false;
-    double magnitude = 0;
-    if (digits == 0) {
-        magnitude = 0;
-    } else if (count <= 15) {
+    double magnitude = 0; // a zero of any length stays 0
+    if (digits != 0 && count <= 15) {
         magnitude = static_cast<double>(digits) / ExactPowers[fraction];
-    } else {
+    } else if (digits != 0) {
 #ifdef __SIZEOF_INT128__
         magnitude = DivideRounded(digits, fraction);
 #else
