@@ -1,4 +1,4 @@
--- Schema of Tallorin.db, version 2 (the file's user_version; the program
+-- Schema of Tallorin.db, version 3 (the file's user_version; the program
 -- upgrades an older file as it opens it, see db/dbupgrade.h). The program
 -- reads xh as an integer and every other column as text; it writes only
 -- sys_nsrxx and nsr_cwbbmb, and the reference tables when it upgrades.
@@ -177,4 +177,12 @@ CREATE TABLE dm_cwbb_gs (
   hc TEXT,
   gs TEXT,
   sm TEXT
+);
+
+-- The lines of a statement whose amounts are written with xsws decimals
+-- instead of two (earnings per share); hc is the XML's ewbhxh.
+CREATE TABLE dm_cwbb_jd (
+  cwbb_dm TEXT,
+  hc TEXT,
+  xsws INTEGER
 );

@@ -1,11 +1,29 @@
 // The buffer's loads of reference data, the taxpayer record and the chosen
 // statements. Every load runs one select and copies its rows into a table
-// that keeps the columns of its first load; the rules, one select per
-// statement, go into a list per statement.
+// that keeps the columns of its first load; the rules and the lines'
+// precision, one select each per statement, go into a map per statement.
 #include "dbbuffer.h"
 
 #include "db/sqltexts.h"
 #include "util/selection.h"
+
+#include <algorithm>
+
+bool HalfHasAmounts(const TMemData& table, int row, bool right, int rightFrom)
+{
+    for (int column = 1; column <= TemplateColumns; ++column) {
+        const int kz = table.FieldIndex(NumberedField("kz", column));
+        if ((rightFrom > 0 && column >= rightFrom) == right && kz >= 0 && ValueToString(table.ValueAt(row, kz)) == "2")
+            return true;
+    }
+    return false;
+}
+
+bool HalfWithoutRow(const TMemData& table, int row, bool right, int rightFrom)
+{
+    const int rowField = table.FieldIndex(right ? "rec2" : "rec");
+    return HalfHasAmounts(table, row, right, rightFrom) && (rowField < 0 || ValueToString(table.ValueAt(row, rowField)).empty());
+}
 
 std::string NumberedField(const char* prefix, int column)
 {
@@ -94,26 +112,33 @@ std::string TDBBuffer::LoadCwbbAll()
 std::string TDBBuffer::LoadRules()
 {
     rules_.clear();
+    decimals_.clear();
     if (!Ready())
         return DatabaseNotOpen;
     const int codeField = CwbbData.FieldIndex("cwbb_dm");
-    std::map<std::string, std::vector<TRule>> loaded;
+    std::map<std::string, std::vector<TRule>> loadedRules;
+    std::map<std::string, std::map<std::string, int>> loadedDecimals;
     std::string shown;
     try {
         for (int row = 0; codeField >= 0 && row < CwbbData.RecordCount(); ++row) {
             const std::string code = ValueToString(CwbbData.ValueAt(row, codeField));
-            std::vector<TRule>& rules = loaded[code];
+            std::vector<TRule>& rules = loadedRules[code];
             shown = WithCode(sql::Rules, code).Shown;
             OpenQuery(sql::Rules, code);
-            const TMemData& rows = Query.Data();
-            for (int r = 0; r < rows.RecordCount(); ++r)
-                rules.push_back({ValueToString(rows.ValueAt(r, 0)), ValueToString(rows.ValueAt(r, 1)),
-                                 ValueToString(rows.ValueAt(r, 2))});
+            for (int r = 0; r < Query.Data().RecordCount(); ++r)
+                rules.push_back({ValueToString(Query.Data().ValueAt(r, 0)), ValueToString(Query.Data().ValueAt(r, 1)),
+                                 ValueToString(Query.Data().ValueAt(r, 2))});
+            shown = WithCode(sql::Decimals, code).Shown;
+            OpenQuery(sql::Decimals, code);
+            for (int r = 0; r < Query.Data().RecordCount(); ++r)
+                loadedDecimals[code][ValueToString(Query.Data().ValueAt(r, 0))] =
+                    static_cast<int>(std::clamp<std::int64_t>(ValueToInteger(Query.Data().ValueAt(r, 1)), 0, 8));
         }
     } catch (const std::exception& e) {
         return "执行[" + shown + "]错误。\r\n" + e.what();
     }
-    rules_ = std::move(loaded);
+    rules_ = std::move(loadedRules);
+    decimals_ = std::move(loadedDecimals);
     return "ok";
 }
 
@@ -121,6 +146,15 @@ std::vector<TRule> TDBBuffer::RulesOf(const std::string& cwbb_dm) const
 {
     auto it = rules_.find(cwbb_dm);
     return it == rules_.end() ? std::vector<TRule>() : it->second;
+}
+
+int TDBBuffer::DecimalsOf(const std::string& cwbb_dm, const std::string& line) const
+{
+    const auto statement = decimals_.find(cwbb_dm);
+    if (statement == decimals_.end())
+        return DefaultDecimals;
+    const auto found = statement->second.find(line);
+    return found == statement->second.end() ? DefaultDecimals : found->second;
 }
 
 std::string TDBBuffer::LoadSelCwbb()

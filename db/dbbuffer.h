@@ -76,6 +76,14 @@ std::string NumberedField(const char* prefix, int column);
 // The inverse for an sj field: "sj05" gives 5; 0 for an empty or other name.
 int FieldColumn(const std::string& field);
 
+// Whether a data row of a template has amount cells (kz "2") in one half:
+// the left half is every template column before rightFrom, the right half
+// the columns from rightFrom on (rightFrom 0: a one-sided statement, all left).
+bool HalfHasAmounts(const TMemData& table, int row, bool right, int rightFrom);
+// Whether that half has amount cells but no workbook row (rec, or rec2 for
+// the right half): the item is not found in the workbook.
+bool HalfWithoutRow(const TMemData& table, int row, bool right, int rightFrom);
+
 class TDBBuffer {
 public:
     explicit TDBBuffer(TDBConnect* connect);
@@ -127,11 +135,16 @@ public:
     int IndexOfSerachStr(const std::string& cwbb_dm) const;
     int CountSerachText(const std::string& cwbb_dm, const std::string& text, const std::string& side) const;
 
-    // Rules among the lines of each statement of CwbbData, from the reference
-    // data; the conversion checks a statement's figures against them.
+    // Rules among the lines of each statement of CwbbData and the lines'
+    // precision, from the reference data; the conversion checks a
+    // statement's figures against the rules and rounds them to the precision.
     std::string LoadRules();
     // The statement's rules in table order; none for a statement not loaded.
     std::vector<TRule> RulesOf(const std::string& cwbb_dm) const;
+    // Amounts are 元 with two decimals unless the reference data says otherwise.
+    static constexpr int DefaultDecimals = 2;
+    // The decimals the amounts of the statement's line (行次) are written with.
+    int DecimalsOf(const std::string& cwbb_dm, const std::string& line) const;
 
     TDBConnect* Connect() const { return connect_; }
 
@@ -148,6 +161,7 @@ private:
 
     TDBConnect* connect_;
     std::map<std::string, std::vector<TRule>> rules_;  // by cwbb_dm
+    std::map<std::string, std::map<std::string, int>> decimals_;  // by cwbb_dm, then line
 };
 
 // Occurrence `occurrence` of text (blanks removed) in sheet d, searched column

@@ -8,7 +8,7 @@
 namespace {
 
 // The tables that hold only shipped reference data.
-const char* const ReferenceTables[] = {"dm_cwbblx", "dm_cwbb", "dm_cwbbmb", "dm_cwbbmb_bt", "dm_cwbb_bm", "dm_cwbb_gs"};
+const char* const ReferenceTables[] = {"dm_cwbblx", "dm_cwbb", "dm_cwbbmb", "dm_cwbbmb_bt", "dm_cwbb_bm", "dm_cwbb_gs", "dm_cwbb_jd"};
 
 int UserVersion(TDBConnect& connect)
 {
@@ -40,6 +40,12 @@ void AddRules(TDBConnect& connect)
     connect.Execute("create table dm_cwbb_gs (cwbb_dm TEXT, hc TEXT, gs TEXT, sm TEXT)");
 }
 
+// Version 3: the lines whose amounts have other than two decimals get their table.
+void AddDecimals(TDBConnect& connect)
+{
+    connect.Execute("create table dm_cwbb_jd (cwbb_dm TEXT, hc TEXT, xsws INTEGER)");
+}
+
 void ReplaceReferenceData(TDBConnect& connect, std::string_view referenceSql)
 {
     for (const char* table : ReferenceTables)
@@ -68,7 +74,7 @@ std::string NewerVersionRefusal(int version)
 
 const std::vector<TSchemaStep>& SchemaSteps()
 {
-    static const std::vector<TSchemaStep> steps{{1, AddRightHalfRowsAndAliases}, {2, AddRules}};
+    static const std::vector<TSchemaStep> steps{{1, AddRightHalfRowsAndAliases}, {2, AddRules}, {3, AddDecimals}};
     return steps;
 }
 

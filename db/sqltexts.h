@@ -36,5 +36,6 @@ inline const std::string Header =
 inline const std::string Aliases = "select mc, bm from dm_cwbb_bm where cwbb_dm = %s order by rowid";
 
 inline const std::string Rules = "select hc, gs, sm from dm_cwbb_gs where cwbb_dm = %s order by rowid";
+inline const std::string Decimals = "select hc, xsws from dm_cwbb_jd where cwbb_dm = %s";
 
 }  // namespace sql

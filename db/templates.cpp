@@ -161,20 +161,12 @@ std::string TDBBuffer::CheckNsrMb(const std::string& cwbb_dm)
     const int search = IndexOfSerachStr(cwbb_dm);
     const std::string rightLabel = search > 0 ? SerachStrList[search].FieldB : std::string();
     const int rightFrom = table.FieldIndex("rec2") >= 0 ? FieldColumn(rightLabel) : 0;
-    const int rowFields[2] = {table.FieldIndex("rec"), table.FieldIndex("rec2")};
     int missing = 0;
     for (int row = 0; row < table.RecordCount(); ++row) {
         std::int64_t xh = xhField < 0 ? 0 : ValueToInteger(table.ValueAt(row, xhField));
         if (xh != 0) {
             // A data row needs the workbook row of each half that has value cells.
-            bool unmapped = false;
-            for (int column = 1; column <= TemplateColumns && !unmapped; ++column) {
-                const int kz = table.FieldIndex(NumberedField("kz", column));
-                const int rowField = rowFields[rightFrom > 0 && column >= rightFrom];
-                unmapped = kz >= 0 && ValueToString(table.ValueAt(row, kz)) == "2" &&
-                           (rowField < 0 || IsBlank(table.ValueAt(row, rowField)));
-            }
-            missing += unmapped;
+            missing += HalfWithoutRow(table, row, false, rightFrom) || HalfWithoutRow(table, row, true, rightFrom);
             continue;
         }
         // The column row: a cell that asks for input ("4") needs its column letters.

@@ -2,8 +2,10 @@
 
 #include "util/amount.h"
 #include "util/labeltext.h"
+#include "wizard/messagelist.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 
 bool TCheckReport::HasProblems() const
@@ -31,13 +33,10 @@ std::string CheckQuestion(const TCheckReport& report)
     const bool problems = report.HasProblems();
     std::string question = problems ? "转换前检查发现以下错误，按现在的数据写入的XML文件将不正确："
                                     : "转换前检查发现以下需要核对的地方：";
-    const std::size_t shown = std::min<std::size_t>(report.Findings.size(), 15);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const TFinding& finding = report.Findings[i];
-        question += std::string("\r\n") + (finding.Severity == TSeverity::Problem ? "错误：" : "警告：") + FindingText(finding);
-    }
-    if (shown < report.Findings.size())
-        question += "\r\n……共" + std::to_string(report.Findings.size()) + "项";
+    std::vector<std::string> lines;
+    for (const TFinding& finding : report.Findings)
+        lines.push_back((finding.Severity == TSeverity::Problem ? "错误：" : "警告：") + FindingText(finding));
+    question += MessageList(lines, 15, "", "项");
     return question + (problems ? "\r\n点击“是”，仍然写入XML文件。\r\n点击“否”，不写入，返回修改。"
                                 : "\r\n点击“是”，写入XML文件。\r\n点击“否”，不写入，返回修改。");
 }
@@ -61,28 +60,46 @@ bool IsErrorText(const std::string& text)
     return false;
 }
 
+// "2024-12-31" for the workbook's day number 45657 (days since 1899-12-30,
+// as Excel counts them from March 1900 on); "" outside years 1900 to 9999.
+std::string DateText(double serial)
+{
+    using namespace std::chrono;
+    if (!(serial >= 1 && serial < 2958466))
+        return {};
+    const int day = static_cast<int>(serial);
+    const year_month_day date{sys_days{1899y / December / 30} + days{day < 61 ? day - 1 : day}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
 }  // namespace
 
-TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind)
+TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals)
 {
     TAmountCell cell;
     cell.Value = CellValueText(value);
     if (kind == TCellKind::UncachedFormula) {
         cell.Number = cell.Value;
-        cell.Uncomputed = true;
+        cell.Display = "（公式未计算）";
         cell.Problem = "单元格是没有计算结果的公式，请在Excel中打开、重新计算并保存后再转换";
         return cell;
     }
     if (kind == TCellKind::Date) {
         cell.Number = cell.Value;
-        cell.Problem = "单元格是日期，不是金额";
+        if (const auto* serial = std::get_if<double>(&value))
+            cell.Display = DateText(*serial);
+        cell.Problem = cell.Display.empty() ? "单元格是日期，不是金额" : "单元格是日期“" + cell.Display + "”，不是金额";
         return cell;
     }
     if (const auto* number = std::get_if<double>(&value)) {
-        const TRoundedAmount rounded = RoundAmount(*number);
+        const TRoundedAmount rounded = RoundAmount(*number, decimals);
         cell.Number = rounded.Text;
         if (rounded.Cut)
-            cell.Warning = "金额" + cell.Value + "的小数超过两位，按" + rounded.Text + "写入";
+            cell.Warning = "金额" + cell.Value + "的小数超过" + (decimals == 2 ? std::string("两") : std::to_string(decimals)) +
+                           "位，按" + rounded.Text + "写入";
         return cell;
     }
     if (std::holds_alternative<TCellNull>(value) || std::holds_alternative<TCellEmpty>(value))
@@ -93,7 +110,7 @@ TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind)
     } else if (IsErrorText(cell.Value)) {
         cell.Problem = "单元格是错误值“" + cell.Value + "”，不是金额";
     } else if (const auto amount = ParseAmountText(cell.Value)) {
-        cell.Number = RoundAmount(*amount).Text;
+        cell.Number = RoundAmount(*amount, decimals).Text;
     } else if (FoldLabel(cell.Value).empty()) {
         cell.Number.clear();  // only blanks: an empty cell
     } else {
@@ -104,18 +121,18 @@ TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind)
 
 std::string TAmountCell::Shown() const
 {
-    if (Uncomputed)
-        return "（公式未计算）";
+    if (Problem && !Display.empty())
+        return Display;
     return Problem || Number.empty() ? Value : Number;
 }
 
 std::optional<TAmountCell> PreviewAmount(const TMemData& table, int row, int n, const TStatementShape& shape,
-                                         const TXLSWorksheet& sheet)
+                                         const TXLSWorksheet& sheet, int decimals)
 {
     const TCellPos at = MappedCell(table, row, n, shape);
     if (!at.Found())
         return std::nullopt;
-    return ReadAmountCell(sheet.GetCellValue(at.Col, at.Row - 1), sheet.CellKind(at.Col, at.Row - 1));
+    return ReadAmountCell(sheet.GetCellValue(at.Col, at.Row - 1), sheet.CellKind(at.Col, at.Row - 1), decimals);
 }
 
 namespace {

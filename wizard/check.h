@@ -50,21 +50,23 @@ struct TAmountCell {
     std::string Number;                  // for a number placeholder; empty for "0"
     std::optional<std::string> Problem;  // why the cell is no amount
     std::optional<std::string> Warning;  // an amount with more decimals than the element
-    bool Uncomputed = false;             // a formula without a computed result
+    std::string Display;                 // what a problem cell shows if not Value: its date, "（公式未计算）"
 
     // What the mapping editor shows for the cell: the number, or for a
-    // problem the cell as it stands ("（公式未计算）" for a formula without a result).
+    // problem the cell as it stands (a date as a date, "（公式未计算）" for a
+    // formula without a result).
     std::string Shown() const;
 };
 
-// Reads a mapped amount cell: numbers rounded to two decimals, formatted
-// number texts read as the accountant meant them, anything else a problem.
-TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind);
+// Reads a mapped amount cell: numbers rounded to the line's decimals,
+// formatted number texts read as the accountant meant them, anything else a
+// problem.
+TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals = TDBBuffer::DefaultDecimals);
 
 // What value cell n (1..30) of template row `row` will write, read from the
 // sheet now; nothing when the cell has no workbook row or column.
 std::optional<TAmountCell> PreviewAmount(const TMemData& table, int row, int n, const TStatementShape& shape,
-                                         const TXLSWorksheet& sheet);
+                                         const TXLSWorksheet& sheet, int decimals);
 
 // "C12" for zero-based column 2, one-based row 12.
 std::string CellName(int col, int row);

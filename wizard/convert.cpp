@@ -173,7 +173,8 @@ std::string TConvert::FillStatement(TConvertCWBB& statement)
                     amounts[owner->Line].push_back(std::nullopt);
                 continue;
             }
-            const TAmountCell cell = ReadAmountCell(sheet->GetCellValue(at.Col, at.Row - 1), sheet->CellKind(at.Col, at.Row - 1));
+            const TAmountCell cell = ReadAmountCell(sheet->GetCellValue(at.Col, at.Row - 1), sheet->CellKind(at.Col, at.Row - 1),
+                                                    owner ? owner->Decimals : TDBBuffer::DefaultDecimals);
             values.SetCell(xh, n, cell.Value, cell.Number);
             if (!numbers.contains(CellKey(xh, n)))
                 continue;

@@ -95,14 +95,13 @@ std::vector<TStatementItem> StatementItems(TDBBuffer& buffer, const std::string&
             const int label = right ? shape.LabelB : shape.LabelA;
             if (label == 0)
                 continue;
-            bool values = false;
-            for (int n = 1; n <= TemplateColumns && !values; ++n)
-                values = shape.RightHalf(n) == right && Text(table, row, NumberedField("kz", n)) == "2";
-            if (!values)
+            if (!HalfHasAmounts(table, row, right, shape.LabelB))
                 continue;
             const int line = right ? shape.LineB : shape.LineA;
-            items.push_back({xh, right, line ? Text(table, row, NumberedField("sj", line)) : std::to_string(xh),
-                             Text(table, row, NumberedField("sj", label)), Text(table, row, RowField(right))});
+            TStatementItem item{xh, right, line ? Text(table, row, NumberedField("sj", line)) : std::to_string(xh),
+                                Text(table, row, NumberedField("sj", label)), Text(table, row, RowField(right))};
+            item.Decimals = buffer.DecimalsOf(cwbb_dm, item.Line);
+            items.push_back(std::move(item));
         }
     }
     return items;

@@ -56,6 +56,7 @@ struct TStatementItem {
     std::string Line;    // the 行次 text, or xh when the statement has no such column
     std::string Name;    // as the template holds it
     std::string Row;     // the workbook row mapped now, empty when none
+    int Decimals = TDBBuffer::DefaultDecimals;  // of the line's amounts
 };
 
 // Every item of the statement's working template, in template order, left

@@ -3,6 +3,7 @@
 #include "util/selection.h"
 #include "wizard/items.h"
 #include "wizard/matching.h"
+#include "wizard/messagelist.h"
 #include "xls/XLSSheetView.h"
 
 #include <algorithm>
@@ -175,12 +176,7 @@ std::string IncompleteMappingQuestionFor(const std::vector<std::string>& unmatch
     std::string question = IncompleteMappingQuestion;
     if (unmatched.empty())
         return question;
-    const std::size_t shown = std::min<std::size_t>(unmatched.size(), 12);
-    std::string list = "\r\n以下项目未找到对应的工作表行：";
-    for (std::size_t i = 0; i < shown; ++i)
-        list += "\r\n    " + unmatched[i];
-    if (shown < unmatched.size())
-        list += "\r\n    ……共" + std::to_string(unmatched.size()) + "项";
+    const std::string list = "\r\n以下项目未找到对应的工作表行：" + MessageList(unmatched, 12, "    ", "项");
     const std::size_t end = question.find("\r\n");
     return question.insert(end, list + "\r\n");
 }

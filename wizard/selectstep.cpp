@@ -2,6 +2,7 @@
 
 #include "util/utf.h"
 #include "wizard/matching.h"
+#include "wizard/messagelist.h"
 
 #include <algorithm>
 
@@ -12,13 +13,8 @@ std::string NotAWorkbookMessage(const std::string& path)
 
 std::string MovedRowsMessage(const std::vector<std::string>& notes)
 {
-    std::string message = "已保存的行列对应与所选工作表不一致，已按项目名称重新对应：";
-    const std::size_t shown = std::min<std::size_t>(notes.size(), 15);
-    for (std::size_t i = 0; i < shown; ++i)
-        message += "\r\n" + notes[i];
-    if (shown < notes.size())
-        message += "\r\n……共" + std::to_string(notes.size()) + "处";
-    return message + "\r\n请在下一步核对。";
+    return "已保存的行列对应与所选工作表不一致，已按项目名称重新对应：" + MessageList(notes, 15, "", "处") +
+           "\r\n请在下一步核对。";
 }
 
 void TSelectStep::BuildRows(const TMemData& cwbbData)

@@ -6,7 +6,8 @@
 writes data/reference.sql (statement types and their import file templates)
 and one SQL file per statement type with its statements, XML fragments,
 default mapping templates, header rows, the other names of items and
-column captions, and the rules among the statement's lines. The SQL files are committed; the
+column captions, the rules among the statement's lines and the lines
+whose amounts have other than two decimals. The SQL files are committed; the
 build reads them and needs no Python.
 """
 
@@ -14,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from statements import (ALIASES, STATEMENTS, STATEMENT_TYPES,  # noqa: E402
+from statements import (ALIASES, DECIMALS, STATEMENTS, STATEMENT_TYPES,  # noqa: E402
                         Statement, column_letter, grid_rows, layout, rules)
 
 DATA_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -149,6 +150,12 @@ def rule_rows(st: Statement) -> list[dict]:
             for line, expression, name in rules(st)]
 
 
+def decimal_rows(st: Statement) -> list[dict]:
+    """One row per line whose amounts have other than two decimals."""
+    return [{"cwbb_dm": st.code, "hc": str(line), "xsws": decimals}
+            for line, decimals in sorted(DECIMALS.get(st.code, {}).items())]
+
+
 def write(path: str, parts: list[str]) -> None:
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(parts) + "\n")
@@ -171,7 +178,8 @@ def main() -> None:
                  "-- templates (xh 0: workbook column letters; cell codes: 2 amount from the",
                  "-- workbook, 4 column to confirm, 9 fixed text), header rows, other names",
                  "-- of items and column captions, and the rules among the lines that the",
-                 "-- conversion checks (line number, expression over line numbers, name).",
+                 "-- conversion checks (line number, expression over line numbers, name),",
+                 "-- and the lines whose amounts have other than two decimals.",
                  generated]
         for st in (s for s in STATEMENTS if s.type_code == type_code):
             parts += ["", f"-- {st.code} {st.name} ({st.form})"]
@@ -183,6 +191,7 @@ def main() -> None:
             parts += [insert("dm_cwbbmb", row) for row in template_rows(st)]
             parts += [insert("dm_cwbb_bm", row) for row in alias_rows(st)]
             parts += [insert("dm_cwbb_gs", row) for row in rule_rows(st)]
+            parts += [insert("dm_cwbb_jd", row) for row in decimal_rows(st)]
         write(os.path.join(DATA_DIR, TYPE_FILES[type_code]), parts)
 
 

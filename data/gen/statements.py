@@ -563,6 +563,15 @@ EXTRA_RULES = {
     "201": [(34, "+72", "资产总计等于负债和所有者权益（或股东权益）总计")],
 }
 
+# ---------------------------------------------------------------------------
+# Precision: {cwbb_dm: {line: decimals}} for the lines whose amounts are not
+# 元 with two decimals. Earnings per share are 元 per share, published to
+# four decimals; two would round a published figure away.
+
+DECIMALS = {
+    "202": {41: 4, 42: 4},
+}
+
 FILL_NOTE = re.compile(r"（[^（）]*填列）$")
 
 

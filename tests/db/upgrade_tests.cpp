@@ -17,7 +17,12 @@ using Lines = std::vector<std::string>;
 
 const fs::path OldFile = VENNARA_SOURCE_DIR "/tests/db/fixtures/tallorin_v0.db";
 
-const char* const ReferenceTables[] = {"dm_cwbblx", "dm_cwbb", "dm_cwbbmb", "dm_cwbbmb_bt", "dm_cwbb_bm", "dm_cwbb_gs"};
+const char* const ReferenceTables[] = {"dm_cwbblx", "dm_cwbb", "dm_cwbbmb", "dm_cwbbmb_bt", "dm_cwbb_bm", "dm_cwbb_gs", "dm_cwbb_jd"};
+
+Lines Current()
+{
+    return {std::to_string(CurrentSchemaVersion)};
+}
 
 std::string FileBytes(const fs::path& path)
 {
@@ -80,14 +85,14 @@ void OpenWithoutUpgrade(TDBConnect& connect, const fs::path& path)
 
 // Brings the version 0 file at path to version 1 as the program of version 1
 // did: its step, its reference data (today's without the rules, which it did
-// not have) and its version number. Then the saved templates get the labels
+// not have, nor the lines' precision) and its version number. Then the saved templates get the labels
 // that only version 1 records.
 void MakeVersion1(const fs::path& path)
 {
     std::string reference;
     std::stringstream lines{std::string(ReferenceSql())};
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("INSERT INTO dm_cwbb_gs ", 0) != 0)
+        if (line.rfind("INSERT INTO dm_cwbb_gs ", 0) != 0 && line.rfind("INSERT INTO dm_cwbb_jd ", 0) != 0)
             reference += line + "\n";
     TDBConnect connect;
     OpenWithoutUpgrade(connect, path);
@@ -141,7 +146,7 @@ TEST_F(SchemaUpgrade, OldFileKeepsTaxpayerAndSavedTemplatesAndGetsTheNewReferenc
 
     TDBConnect connect;
     ASSERT_EQ(connect.OpenDatabase(path.string()), "ok");
-    EXPECT_EQ(Rows(path, "pragma user_version"), Lines{"2"});
+    EXPECT_EQ(Rows(path, "pragma user_version"), Current());
     EXPECT_EQ(Rows(path, taxpayer), taxpayerBefore);
     EXPECT_EQ(Rows(path, saved), savedBefore);
     // The balance sheet's right half reads the row both halves read before:
@@ -185,7 +190,7 @@ TEST_F(SchemaUpgrade, Version1FileKeepsEveryTemplateColumnAndGetsTheRules)
 
     TDBConnect connect;
     ASSERT_EQ(connect.OpenDatabase(path.string()), "ok");
-    EXPECT_EQ(Rows(path, "pragma user_version"), Lines{"2"});
+    EXPECT_EQ(Rows(path, "pragma user_version"), Current());
     EXPECT_EQ(Rows(path, taxpayer), taxpayerBefore);
     EXPECT_EQ(Rows(path, saved), savedBefore);
     ExpectReferenceDataOfANewFile(path);
@@ -240,7 +245,7 @@ TEST_F(SchemaUpgrade, FailureLateInTheUpgradeLeavesTheFileAsItWas)
 
     TDBConnect later;
     ASSERT_EQ(later.OpenDatabase(path.string()), "ok");
-    EXPECT_EQ(Rows(path, "pragma user_version"), Lines{"2"});
+    EXPECT_EQ(Rows(path, "pragma user_version"), Current());
 }
 
 TEST_F(SchemaUpgrade, FailedUpgradeClosesTheConnectionWithTheEngineMessage)
@@ -279,18 +284,18 @@ TEST_F(SchemaUpgrade, CopyTakenDuringTheUpgradeOpensAsTheOldFile)
 
     TDBConnect later;
     ASSERT_EQ(later.OpenDatabase(copy.string()), "ok");
-    EXPECT_EQ(Rows(copy, "pragma user_version"), Lines{"2"});
+    EXPECT_EQ(Rows(copy, "pragma user_version"), Current());
 }
 
 TEST_F(SchemaUpgrade, NewerFileIsRefusedAndLeftAlone)
 {
-    Rows(path, "pragma user_version = 3");
+    const std::string newer = std::to_string(CurrentSchemaVersion + 1);
+    Rows(path, "pragma user_version = " + newer);
     const std::string before = FileBytes(path);
     TDBConnect connect;
     EXPECT_EQ(connect.OpenDatabase(path.string()),
-              "数据库连接失败。\r\n数据库文件由较新版本的程序创建（版本3），本程序只能打开版本2及以前的数据库，"
-              "请使用新版本的程序。\r\n" +
-                  path.string());
+              "数据库连接失败。\r\n数据库文件由较新版本的程序创建（版本" + newer + "），本程序只能打开版本" +
+                  std::to_string(CurrentSchemaVersion) + "及以前的数据库，请使用新版本的程序。\r\n" + path.string());
     EXPECT_FALSE(connect.Connected());
     EXPECT_TRUE(FileBytes(path) == before);
 }

@@ -318,7 +318,7 @@ TEST_F(CliTest, CheckNamesEveryFaultOfItsWorkbook)
          {"错误：利润表 第1行 一、营业收入 C5：单元格是错误值“#REF!”，不是金额",
           "错误：利润表 第2行 减：营业成本 C6：单元格是文字“见附注”，不是金额",
           "错误：利润表 第3行 营业税金及附加 C7：单元格是没有计算结果的公式，请在Excel中打开、重新计算并保存后再转换",
-          "错误：利润表 第4行 其中：消费税 C8：单元格是日期，不是金额"}},
+          "错误：利润表 第4行 其中：消费税 C8：单元格是日期“2024-12-31”，不是金额"}},
         {"102=is_formulas.xls:利润表",
          1,
          {"错误：利润表 第1行 一、营业收入 C5：单元格是没有计算结果的公式，请在Excel中打开、重新计算并保存后再转换"}},
@@ -374,4 +374,22 @@ TEST_F(CliTest, ConvertWritesOnlyWhatTheCheckAllows)
     const char* const amounts[] = {"1001", "-1002", "0", "1004", "1005", "1006", "-1007"};
     for (int line = 1; line <= 7; ++line)
         EXPECT_EQ(xml.String("(//*[ewbhxh='" + std::to_string(line) + "'])[1]/*[2]"), amounts[line - 1]) << line;
+}
+
+// Earnings per share keep the four decimals the reference data gives them;
+// more are rounded with a warning, as two-decimal amounts are.
+TEST_F(CliTest, EarningsPerShareKeepFourDecimals)
+{
+    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "91320500MA1TEST01", "--nsrmc", "甲公司", "--type", "2"}).Code, 0);
+    TRun run = Cli({"convert", "--period", "2024-12", "--out", (dir / "XML").string(), "--statement",
+                    "202=" + Problem("is_eps.xlsx") + ":利润表"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Err.find("警告：利润表 第42行 （二）稀释每股收益 C47：金额0.123456的小数超过4位，按0.1235写入\n"),
+              std::string::npos)
+        << run.Err;
+    TXml xml(ReadAll(run.Out.substr(0, run.Out.size() - 1)).substr(3));
+    ASSERT_NE(xml.Doc, nullptr);
+    EXPECT_EQ(xml.String("(//*[ewbhxh='41'])[1]/*[2]"), "0.3456");
+    EXPECT_EQ(xml.String("(//*[ewbhxh='42'])[1]/*[2]"), "0.1235");
+    EXPECT_EQ(xml.String("(//*[ewbhxh='40'])[1]/*[2]"), "1040");
 }

@@ -32,6 +32,7 @@ TEST(ConversionCheck, AmountCellsAsTheFileTakesThem)
         const char* number;  // for "[xh,n]"
         bool problem;
         bool warning;
+        int decimals = 2;  // of the line
     } const cases[] = {
         {385290.409999999, TCellKind::Plain, "385290.41", false, false},
         {0.125, TCellKind::Plain, "0.13", false, true},
@@ -46,9 +47,12 @@ TEST(ConversionCheck, AmountCellsAsTheFileTakesThem)
         {true, TCellKind::Plain, "True", true, false},
         {45657.0, TCellKind::Date, "45657", true, false},
         {0.0, TCellKind::UncachedFormula, "0", true, false},
+        {0.3456, TCellKind::Plain, "0.3456", false, false, 4},  // earnings per share
+        {0.123456, TCellKind::Plain, "0.1235", false, true, 4},
+        {std::u16string(u"0.12345"), TCellKind::Plain, "0.1235", false, false, 4},
     };
     for (const Case& c : cases) {
-        const TAmountCell cell = ReadAmountCell(c.value, c.kind);
+        const TAmountCell cell = ReadAmountCell(c.value, c.kind, c.decimals);
         SCOPED_TRACE(cell.Value);
         EXPECT_EQ(cell.Number, c.number);
         EXPECT_EQ(cell.Problem.has_value(), c.problem);
@@ -60,6 +64,8 @@ TEST(ConversionCheck, AmountCellsAsTheFileTakesThem)
     EXPECT_EQ(ReadAmountCell(std::u16string(u"1,234.50"), TCellKind::Plain).Shown(), "1234.5");
     EXPECT_EQ(ReadAmountCell(std::u16string(u"#DIV/0!"), TCellKind::Plain).Shown(), "#DIV/0!");
     EXPECT_EQ(ReadAmountCell(0.0, TCellKind::UncachedFormula).Shown(), "（公式未计算）");
+    EXPECT_EQ(ReadAmountCell(45657.0, TCellKind::Date).Shown(), "2024-12-31");
+    EXPECT_EQ(ReadAmountCell(45657.0, TCellKind::Date).Value, "45657");  // v[xh,n] keeps it
     EXPECT_EQ(ReadAmountCell(TCellNull{}, TCellKind::Plain).Shown(), "");
 }
 

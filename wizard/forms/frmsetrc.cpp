@@ -267,8 +267,12 @@ void TFrmSetRC::ShowFigures(const std::string& code)
         return;
     }
     TMemData& table = buffer_.GetNsrMb(code);
-    Model->SetPreview([&table, shape = ShapeOf(buffer_, code), sheet](int row, int n) {
-        return PreviewAmount(table, row, n, shape, *sheet);
+    std::map<std::pair<std::int64_t, bool>, int> decimals;
+    for (const TStatementItem& item : StatementItems(buffer_, code))
+        decimals.emplace(std::pair{item.xh, item.Right}, item.Decimals);
+    Model->SetPreview([&table, shape = ShapeOf(buffer_, code), sheet, decimals](int row, int n) {
+        const auto line = decimals.find({ValueToInteger(table.ValueAt(row, table.FieldIndex("xh"))), shape.RightHalf(n)});
+        return PreviewAmount(table, row, n, shape, *sheet, line == decimals.end() ? TDBBuffer::DefaultDecimals : line->second);
     });
 }
 

@@ -91,15 +91,7 @@ void TMbGridModel::SetLabelColumns(int labelA, int labelB)
 bool TMbGridModel::IsUnmatched(int row, bool right) const
 {
     const int label = right ? labelB_ : labelA_;
-    const int rowColumn = right ? RightRecColumn : RecColumn;
-    if (row <= 0 || label == 0 || fields_[rowColumn] < 0 || !StoredText(row, rowColumn).empty())
-        return false;
-    for (int n = 1; n <= 30; ++n) {
-        const bool inRight = labelB_ > 0 && n >= labelB_;
-        if (inRight == right && StoredText(row, 2 * n) == "2")
-            return true;
-    }
-    return false;
+    return table_ && row > 0 && row < rowCount() && label != 0 && HalfWithoutRow(*table_, row, right, labelB_);
 }
 
 void TMbGridModel::SetPreview(TPreview preview)
