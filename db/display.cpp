@@ -18,7 +18,8 @@ std::string TDBBuffer::LoadBtList()
         int codeField = CwbbData.FieldIndex("cwbb_dm");
         for (int row = 0; row < CwbbData.RecordCount(); ++row) {
             std::string code = ValueToString(CwbbData.ValueAt(row, codeField));
-            shown = OpenQuery(sql::Header, code);
+            shown = WithCode(sql::Header, code).Shown;
+            OpenQuery(sql::Header, code);
             TMemDataRecord& entry = BtList.emplace_back();
             entry.Name = code;
             CopyQuery(*entry.Data);

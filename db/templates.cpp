@@ -57,18 +57,20 @@ std::string TDBBuffer::LoadTemplates(TMemDataList& list, const char* placeholder
         int codeField = CwbbData.FieldIndex("cwbb_dm");
         for (int row = 0; row < CwbbData.RecordCount(); ++row) {
             std::string code = ValueToString(CwbbData.ValueAt(row, codeField));
-            TMemDataRecord& entry = list.emplace_back();
+            bool saved = false;
             if (preferSaved) {
                 shown = WithCode(sql::SavedTemplate, code).Shown;
                 OpenQuery(sql::SavedTemplate, code);
-                entry.IsNsr = true;
+                saved = Query.Data().RecordCount() > 0;
             }
-            if (!preferSaved || Query.Data().RecordCount() == 0) {
+            if (!saved) {
                 shown = WithCode(sql::DefaultTemplate, code).Shown;
                 OpenQuery(sql::DefaultTemplate, code);
-                entry.IsNsr = false;
             }
+            // The entry joins the list only once its select has succeeded.
+            TMemDataRecord& entry = list.emplace_back();
             entry.Name = code;
+            entry.IsNsr = saved;
             CopyQuery(*entry.Data);
         }
     } catch (const std::exception& e) {

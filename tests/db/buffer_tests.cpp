@@ -85,6 +85,20 @@ TEST_F(DbTest, MissingTableGivesTheReadFailure)
     EXPECT_EQ(buffer.LoadCwbblx(), "执行[" + sql::Cwbblx + "]错误。\r\nno such table: dm_cwbblx");
 }
 
+// A per-statement select that fails is named with its own text, and the
+// statement it was for is not in the list.
+TEST_F(DbTest, FailedStatementSelectNamesItselfAndAddsNoEntry)
+{
+    LoadAll();
+    const auto shown = [](std::string sql) { return sql.replace(sql.find("%s"), 2, "'101'"); };
+    Sql("drop table dm_cwbbmb_bt");
+    EXPECT_EQ(buffer.LoadBtList(), "执行[" + shown(sql::Header) + "]错误。\r\nno such table: dm_cwbbmb_bt");
+    EXPECT_EQ(buffer.BtList.size(), 1u);
+    Sql("drop table dm_cwbbmb");
+    EXPECT_EQ(buffer.LoadMbList(), "执行[" + shown(sql::DefaultTemplate) + "]错误。\r\nno such table: dm_cwbbmb");
+    EXPECT_EQ(buffer.MbList.size(), 1u);
+}
+
 TEST_F(DbTest, ReloadAfterTypeChangeReplacesRowsAndKeepsColumns)
 {
     LoadAll();
