@@ -1,7 +1,8 @@
--- Schema of Tallorin.db, version 3 (the file's user_version; the program
+-- Schema of Tallorin.db, version 4 (the file's user_version; the program
 -- upgrades an older file as it opens it, see db/dbupgrade.h). The program
 -- reads xh as an integer and every other column as text; it writes only
--- sys_nsrxx and nsr_cwbbmb, and the reference tables when it upgrades.
+-- sys_nsrxx, nsr_cwbbmb, sys_sz and nsr_cwbbwj, and the reference tables
+-- when it upgrades.
 
 -- The taxpayer record; the program uses the first row.
 CREATE TABLE sys_nsrxx (
@@ -9,6 +10,19 @@ CREATE TABLE sys_nsrxx (
   nsrmc TEXT,
   cwbblx_dm TEXT,
   cwbblx TEXT
+);
+
+-- The program's settings remembered across runs: mc the setting's name, z its value.
+CREATE TABLE sys_sz (
+  mc TEXT PRIMARY KEY,
+  z TEXT
+);
+
+-- The workbook (wjm, its path) and sheet (gzb) last chosen for each statement.
+CREATE TABLE nsr_cwbbwj (
+  cwbb_dm TEXT PRIMARY KEY,
+  wjm TEXT,
+  gzb TEXT
 );
 
 -- Statement types, each with the XML template of its import file.

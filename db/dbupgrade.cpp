@@ -46,6 +46,13 @@ void AddDecimals(TDBConnect& connect)
     connect.Execute("create table dm_cwbb_jd (cwbb_dm TEXT, hc TEXT, xsws INTEGER)");
 }
 
+// Version 4: the settings and each statement's last workbook and sheet get their tables.
+void AddRememberedChoices(TDBConnect& connect)
+{
+    connect.Execute("create table sys_sz (mc TEXT PRIMARY KEY, z TEXT)");
+    connect.Execute("create table nsr_cwbbwj (cwbb_dm TEXT PRIMARY KEY, wjm TEXT, gzb TEXT)");
+}
+
 void ReplaceReferenceData(TDBConnect& connect, std::string_view referenceSql)
 {
     for (const char* table : ReferenceTables)
@@ -74,7 +81,7 @@ std::string NewerVersionRefusal(int version)
 
 const std::vector<TSchemaStep>& SchemaSteps()
 {
-    static const std::vector<TSchemaStep> steps{{1, AddRightHalfRowsAndAliases}, {2, AddRules}, {3, AddDecimals}};
+    static const std::vector<TSchemaStep> steps{{1, AddRightHalfRowsAndAliases}, {2, AddRules}, {3, AddDecimals}, {4, AddRememberedChoices}};
     return steps;
 }
 

@@ -18,7 +18,7 @@
 class TDBConnect;
 
 // The schema that data/schema.sql makes and this program reads and writes.
-inline constexpr int CurrentSchemaVersion = 3;
+inline constexpr int CurrentSchemaVersion = 4;
 
 // One schema change: Run brings a database of version Version - 1 to
 // Version inside the upgrade's transaction; it throws TDBError on failure.

@@ -78,7 +78,7 @@ TEST(ShippedDatabase, BuildMadeItCurrentWithItsTables)
     for (int row = 0; row < query.Data().RecordCount(); ++row)
         names.push_back(ValueToString(query.Data().ValueAt(row, 0)));
     EXPECT_EQ(names, (std::vector<std::string>{"dm_cwbb", "dm_cwbb_bm", "dm_cwbb_gs", "dm_cwbb_jd", "dm_cwbblx", "dm_cwbbmb",
-                                               "dm_cwbbmb_bt", "nsr_cwbbmb", "sys_nsrxx"}));
+                                               "dm_cwbbmb_bt", "nsr_cwbbmb", "nsr_cwbbwj", "sys_nsrxx", "sys_sz"}));
     query.Open("pragma user_version");
     EXPECT_EQ(ValueToInteger(query.Data().ValueAt(0, 0)), CurrentSchemaVersion);
 }
