@@ -1,11 +1,12 @@
 #include "paths.h"
 
+#include "util/syserror.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -51,15 +52,15 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& utf8Path)
 {
     std::error_code ec;
     if (fs::exists(Utf8Path(utf8Path), ec) && !fs::is_regular_file(Utf8Path(utf8Path), ec))
-        throw std::runtime_error("Cannot open file \"" + utf8Path + "\". Not a regular file");
+        throw std::runtime_error("无法打开文件“" + utf8Path + "”。\r\n" + SystemErrorText(EISDIR));
     errno = 0;
     std::ifstream in(Utf8Path(utf8Path), std::ios::binary | std::ios::ate);
     if (!in)
-        throw std::runtime_error("Cannot open file \"" + utf8Path + "\". " + std::strerror(errno ? errno : ENOENT));
+        throw std::runtime_error("无法打开文件“" + utf8Path + "”。\r\n" + SystemErrorText(errno ? errno : ENOENT));
     const std::streamoff size = in.tellg();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
     if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        throw std::runtime_error("Cannot read file \"" + utf8Path + "\"");
+        throw std::runtime_error("读取文件失败“" + utf8Path + "”。\r\n" + SystemErrorText(EIO));
     return bytes;
 }

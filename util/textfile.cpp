@@ -1,10 +1,10 @@
 #include "textfile.h"
 
 #include "util/paths.h"
+#include "util/syserror.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -28,7 +28,7 @@ fs::path TemporaryBeside(const fs::path& target)
 
 std::string Failure(const char* action, const std::string& fileName, int error)
 {
-    return std::string(action) + "“" + fileName + "”。\r\n" + std::strerror(error);
+    return std::string(action) + "“" + fileName + "”。\r\n" + SystemErrorText(error);
 }
 
 // Writes every byte and flushes it to the disk; answers errno or 0.

@@ -51,7 +51,10 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
                            convert->SetFolderChooser([&](QWidget*, const QString&) {
                                return QString::fromStdString(outFolder.string());
                            });
-                           convert->SetFileOpener([&](const QString& file) { opened.push_back(file); });
+                           convert->SetFileOpener([&](const QString& file) {
+                               opened.push_back(file);
+                               return true;
+                           });
                        }
                    }});
     main.show();
@@ -81,7 +84,7 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
     ASSERT_EQ(CurrentStepIndex(), 3);
 
     auto* convert = qobject_cast<TFrmConvert*>(StepWindow("FrmConvert"));
-    EXPECT_EQ(convert->FoldercxButtonEdit->text().toStdString(), ExecutableFolder() + "XML");
+    EXPECT_EQ(convert->FoldercxButtonEdit->text(), DefaultOutputFolder());
     convert->FoldercxButtonEdit->Button()->click();
     convert->OpenFilecxCheckBox->setChecked(true);
     convert->ConvertButton->click();

@@ -48,7 +48,10 @@ TEST_F(DiskFaultTest, FolderThatCannotBeWritten)
                 std::_Exit(3);
             TConvert convert(buffer);
             const std::string result = convert.Convert(folder, 2024y / July / 5);
-            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n无法创建文件", 0) == 0 ? 0 : 1);
+            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n无法创建文件", 0) == 0 &&
+                               result.find("\r\n没有访问权限（") != std::string::npos
+                           ? 0
+                           : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(outFile), before);
@@ -65,7 +68,10 @@ TEST_F(DiskFaultTest, DiskFullHalfway)
             setrlimit(RLIMIT_FSIZE, &limit);
             TConvert convert(buffer);
             const std::string result = convert.Convert(folder, 2024y / July / 5);
-            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n写入文件失败", 0) == 0 ? 0 : 1);
+            std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n写入文件失败", 0) == 0 &&
+                               result.find("\r\n文件超出系统允许的大小（") != std::string::npos
+                           ? 0
+                           : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(outFile), before);

@@ -1,33 +1,48 @@
 // The conversion itself is TConvert's; this window gathers the folder and
 // the "open afterwards" choice, shows the outcome, and keeps the button
-// disabled while the conversion runs.
+// disabled while the conversion runs. Both choices are remembered in the
+// database; the first folder is "财务报表XML" in the user's documents, never
+// a folder beside the program, which an installed program cannot write.
+// A file of the same name is replaced only when the user says so.
 #include "wizard/forms/frmconvert.h"
 
 #include "app/msgbox.h"
 #include "app/picturebutton.h"
 #include "app/pictures.h"
 #include "app/zelpanel.h"
+#include "db/remembered.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "wizard/forms/buttonedit.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 
-TFrmConvert::TFrmConvert(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), Convert(buffer)
+QString DefaultOutputFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir::toNativeSeparators(documents + QStringLiteral("/财务报表XML"));
+}
+
+TFrmConvert::TFrmConvert(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), Convert(buffer), buffer_(buffer)
 {
     setObjectName(QStringLiteral("FrmConvert"));
     setWindowTitle(QStringLiteral("数据转换"));
     folderChooser_ = [](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, QString(), start);
     };
-    opener_ = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    opener_ = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -49,28 +64,72 @@ TFrmConvert::TFrmConvert(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent),
     FoldercxButtonEdit->setFixedWidth(520);
     FoldercxButtonEdit->Button()->setIcon(QIcon(Picture(QStringLiteral("folder"))));
     FoldercxButtonEdit->Button()->setToolTip(QStringLiteral("选择目录"));
-    FoldercxButtonEdit->setText(QString::fromStdString(ExecutableFolder() + "XML"));
+    TDBConnect* connection = buffer_.Connect();
+    const std::string folder = connection ? RememberedSetting(*connection, OutputFolderSetting) : std::string();
+    FoldercxButtonEdit->setText(folder.empty() ? DefaultOutputFolder() : QString::fromStdString(folder));
     grid->addWidget(FoldercxButtonEdit, 1, 2);
     OpenFilecxCheckBox = new QCheckBox(QStringLiteral("转换完成后打开XML文件"), CovertZelPanel);
     OpenFilecxCheckBox->setObjectName(QStringLiteral("OpenFilecxCheckBox"));
+    OpenFilecxCheckBox->setChecked(connection && RememberedSetting(*connection, OpenAfterConvertSetting) == "1");
     grid->addWidget(OpenFilecxCheckBox, 2, 2);
 
     QHBoxLayout* buttons = nullptr;
     outer->addWidget(NewBottomPanel(buttons));
+    PrevButton = NewStepButton(QStringLiteral("上一步"), this);
+    PrevButton->setObjectName(QStringLiteral("PrevButton"));
+    buttons->addWidget(PrevButton);
     ConvertButton = NewStepButton(QStringLiteral("转换"), this);
     ConvertButton->setObjectName(QStringLiteral("ConvertButton"));
     buttons->addWidget(ConvertButton);
     buttons->addStretch();
 
     connect(FoldercxButtonEdit, &TButtonEdit::buttonClicked, this, &TFrmConvert::FolderButtonClick);
+    connect(OpenFilecxCheckBox, &QCheckBox::toggled, this, &TFrmConvert::OpenChoiceToggled);
+    connect(PrevButton, &QAbstractButton::clicked, this, &TStepFrm::prevStepRequested);
     connect(ConvertButton, &QAbstractButton::clicked, this, &TFrmConvert::ConvertButtonClick);
+}
+
+void TFrmConvert::Remember(const char* setting, const std::string& value)
+{
+    // A database that cannot take the setting only forgets it.
+    if (TDBConnect* connection = buffer_.Connect())
+        RememberSetting(*connection, setting, value);
+}
+
+void TFrmConvert::OpenChoiceToggled(bool checked)
+{
+    Remember(OpenAfterConvertSetting, checked ? "1" : "0");
 }
 
 void TFrmConvert::FolderButtonClick()
 {
     const QString folder = folderChooser_(this, FoldercxButtonEdit->text());
-    if (!folder.isEmpty())
-        FoldercxButtonEdit->setText(folder);
+    if (folder.isEmpty())
+        return;
+    FoldercxButtonEdit->setText(QDir::toNativeSeparators(folder));
+    Remember(OutputFolderSetting, FoldercxButtonEdit->text().toStdString());
+}
+
+bool TFrmConvert::MayWrite()
+{
+    // The file is written only once the check's findings are seen and accepted.
+    const TCheckReport& report = Convert.Report;
+    if (!report.Findings.empty() && AskQuestion(CheckQuestion(report), report.HasProblems() ? 2 : 1) != 1)
+        return false;
+    const QString file = QString::fromStdString(Convert.OutFile);
+    return !QFileInfo::exists(file) ||
+           AskQuestion("文件“" + Convert.OutFile + "”已存在，是否替换？\r\n点击“是”，替换原文件。\r\n点击“否”，不写入。",
+                       2) == 1;
+}
+
+void TFrmConvert::OpenWrittenFile()
+{
+    const QString file = QString::fromStdString(Convert.OutFile);
+    if (opener_(file))
+        return;
+    if (AskQuestion("无法打开XML文件“" + Convert.OutFile +
+                    "”，系统中可能没有设置打开XML文件的程序。\r\n是否打开文件所在的文件夹？") == 1)
+        opener_(QFileInfo(file).absolutePath());
 }
 
 void TFrmConvert::ConvertButtonClick()
@@ -79,11 +138,8 @@ void TFrmConvert::ConvertButtonClick()
     std::string result;
     bool write = true;
     try {
-        // The file is written only once the check's findings are seen and accepted.
         result = Convert.Prepare(FoldercxButtonEdit->text().toStdString(), Today());
-        const TCheckReport& report = Convert.Report;
-        if (result == "ok" && !report.Findings.empty())
-            write = AskQuestion(CheckQuestion(report), report.HasProblems() ? 2 : 1) == 1;
+        write = result != "ok" || MayWrite();
         if (result == "ok" && write)
             result = Convert.WriteFile();
     } catch (const std::exception& e) {
@@ -94,9 +150,10 @@ void TFrmConvert::ConvertButtonClick()
         return;
     }
     if (result == "ok") {
+        Remember(OutputFolderSetting, FoldercxButtonEdit->text().toStdString());
         ShowInfo(Convert.CompletionMessage());
         if (OpenFilecxCheckBox->isChecked())
-            opener_(QString::fromStdString(Convert.OutFile));
+            OpenWrittenFile();
     } else {
         ShowError(result);
     }
