@@ -18,7 +18,7 @@ for type in 1 2; do
   db=$work/type$type.db
   "$build/bin/vennara-makedb" "$db" data/schema.sql data/reference.sql data/reference_small.sql \
     data/reference_general.sql >/dev/null
-  "$cli" --db "$db" taxpayer set --nsrsbh BENCH0$type --nsrmc 基准 --type "$type"
+  "$cli" --db "$db" taxpayer set --nsrsbh 91320500MA1BENCH$type --nsrmc 基准 --type "$type"
   if [ "$type" = 1 ]; then
     book=samples/small_enterprise.xls
     pairs="101=资产负债表 102=利润表 103=现金流量表"

@@ -61,7 +61,7 @@ int ListCells(const std::string& file, const std::string& sheetName, std::ostrea
     ReadBook(book, file);
     TXLSWorksheet* sheet = book.SheetByName(sheetName);
     if (!sheet) {
-        err << "No sheet named \"" << sheetName << "\" in " << file << '\n';
+        err << "工作簿“" << file << "”中没有工作表“" << sheetName << "”。\n";
         return 1;
     }
     // A fourth field marks what the value alone does not tell: a date, or a

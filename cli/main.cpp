@@ -1,43 +1,42 @@
-// vennara-cli: the headless front end. main() only takes the global --db
-// option and picks the command by name; the inspection commands print the
-// reader's message on standard error and exit 1 on failure, every command
-// exits 2 on bad usage with the usage text.
+// vennara-cli: the headless front end. main() takes the global options
+// (--db PATH, --help, --version) and picks the command by name; "help
+// COMMAND", and --help or -h anywhere after the command, print the
+// command's page from cli/help.
+// Exit codes: the command's own (0 done, 1 failed with the message on
+// standard error); 2 on bad usage, with a message that names the wrong
+// argument and one line saying where to read the usage. Only a missing
+// command prints the whole usage on standard error.
+#include "cli/help.h"
 #include "cli/inspect.h"
 #include "cli/wizard_commands.h"
 #include "util/paths.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
-namespace {
+#ifndef VENNARA_VERSION
+#define VENNARA_VERSION "unknown"
+#endif
 
-constexpr const char* Usage =
-    "usage: vennara-cli sheets FILE\n"
-    "       vennara-cli cells FILE SHEET\n"
-    "       vennara-cli stat FILE\n"
-    "       vennara-cli [--db PATH] taxpayer\n"
-    "       vennara-cli [--db PATH] taxpayer set --nsrsbh X --nsrmc Y --type CODE\n"
-    "       vennara-cli [--db PATH] statements\n"
-    "       vennara-cli [--db PATH] convert --period YYYY-MM|YYYYQn --statement CODE=FILE:SHEET...\n"
-    "                   [--out DIR] [--report-date YYYY-MM-DD] [--no-match] [--save-templates]\n"
-    "                   [--force] [--strict]\n"
-    "       vennara-cli [--db PATH] check (the options of convert but --save-templates and --force)\n";
+namespace {
 
 using TArgs = std::vector<std::string>;
 
-// A workbook inspection with a fixed number of arguments.
+// A workbook inspection with fixed arguments, named as its usage names them.
 struct TInspection {
     const char* Name;
+    const char* Arguments;
     std::size_t ArgCount;
     int (*Run)(const TArgs& args);
 };
 
 const TInspection Inspections[] = {
-    {"sheets", 1, [](const TArgs& args) { return ListSheets(args[0], std::cout); }},
-    {"cells", 2, [](const TArgs& args) { return ListCells(args[0], args[1], std::cout, std::cerr); }},
-    {"stat", 1, [](const TArgs& args) { return SheetStatistics(args[0], std::cout); }},
+    {"sheets", "FILE", 1, [](const TArgs& args) { return ListSheets(args[0], std::cout); }},
+    {"cells", "FILE SHEET", 2, [](const TArgs& args) { return ListCells(args[0], args[1], std::cout, std::cerr); }},
+    {"stat", "FILE", 1, [](const TArgs& args) { return SheetStatistics(args[0], std::cout); }},
 };
 
 // A wizard command over the database.
@@ -53,40 +52,103 @@ const TWizardCommand WizardCommands[] = {
     {"check", CheckCommand},
 };
 
+// The message and the hint on standard error; the exit code of bad usage.
+int UsageError(const std::string& message, const std::string& command = {})
+{
+    std::cerr << message << '\n' << UsageHint(command) << '\n';
+    return 2;
+}
+
+bool AsksForHelp(const std::string& arg)
+{
+    return arg == "--help" || arg == "-h";
+}
+
+int RunInspection(const TInspection& command, const TArgs& args, bool databaseGiven)
+{
+    if (databaseGiven)
+        return UsageError(std::string("命令 ") + command.Name + " 只读工作簿，不接受 --db。", command.Name);
+    if (args.size() != command.ArgCount)
+        return UsageError(std::string("命令 ") + command.Name + " 需要参数 " + command.Arguments + "，现在给了" +
+                              std::to_string(args.size()) + "个。",
+                          command.Name);
+    try {
+        return command.Run(args);
+    } catch (const std::exception& e) {
+        // The reader names the file only when it cannot open it.
+        const std::string message = e.what();
+        if (message.find(args[0]) == std::string::npos)
+            std::cerr << "工作簿“" << args[0] << "”：";
+        std::cerr << message << '\n';
+        return 1;
+    }
+}
+
 int Dispatch(const TArgs& all)
 {
     std::size_t at = 0;
     std::string database = ExecutableFolder() + "Tallorin.db";
-    if (all.size() >= 2 && all[0] == "--db") {
-        database = all[1];
-        at = 2;
+    bool databaseGiven = false;
+    for (; at < all.size() && all[at].starts_with("-"); ++at) {
+        const std::string& option = all[at];
+        if (AsksForHelp(option)) {
+            std::cout << Usage;
+            return 0;
+        }
+        if (option == "--version") {
+            std::cout << "vennara-cli " VENNARA_VERSION "\n";
+            return 0;
+        }
+        if (option != "--db")
+            return UsageError("未知的选项“" + option + "”。");
+        if (at + 1 >= all.size() || all[at + 1].empty() || all[at + 1].starts_with("-"))
+            return UsageError("选项 --db 缺少值：数据库文件的路径。");
+        database = all[++at];
+        databaseGiven = true;
     }
-    if (at >= all.size())
-        return -1;
+    if (at >= all.size()) {
+        std::cerr << Usage;
+        return 2;
+    }
+
     const std::string& name = all[at];
     const TArgs args(all.begin() + static_cast<std::ptrdiff_t>(at) + 1, all.end());
-    for (const TWizardCommand& command : WizardCommands)
-        if (name == command.Name)
-            return command.Run(TCliContext{database, std::cout, std::cerr}, args);
-    for (const TInspection& command : Inspections) {
-        if (at != 0 || name != command.Name || args.size() != command.ArgCount)
-            continue;
-        try {
-            return command.Run(args);
-        } catch (const std::exception& e) {
-            std::cerr << e.what() << '\n';
-            return 1;
+    if (name == "help") {
+        if (args.empty()) {
+            std::cout << Usage;
+            return 0;
         }
+        if (args.size() > 1)
+            return UsageError("help 只接受一个命令名，多余的参数“" + args[1] + "”。");
+        if (const char* page = CommandHelp(args[0])) {
+            std::cout << page;
+            return 0;
+        }
+        return UsageError("没有命令“" + args[0] + "”。");
     }
-    return -1;
+    if (!CommandHelp(name))
+        return UsageError("没有命令“" + name + "”。");
+    if (std::any_of(args.begin(), args.end(), AsksForHelp)) {
+        std::cout << CommandHelp(name);
+        return 0;
+    }
+
+    for (const TInspection& command : Inspections)
+        if (name == command.Name)
+            return RunInspection(command, args, databaseGiven);
+    for (const TWizardCommand& command : WizardCommands)
+        if (name == command.Name) {
+            const int code = command.Run(TCliContext{database, std::cout, std::cerr}, args);
+            if (code == 2)
+                std::cerr << UsageHint(name) << '\n';
+            return code;
+        }
+    return UsageError("没有命令“" + name + "”。");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int code = Dispatch(TArgs(argv + 1, argv + argc));
-    if (code == -1 || code == 2)
-        std::cerr << Usage;
-    return code == -1 ? 2 : code;
+    return Dispatch(TArgs(argv + 1, argv + argc));
 }

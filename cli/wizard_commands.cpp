@@ -1,6 +1,8 @@
-// Each command opens the database and loads what start-up loads, then runs
-// the wizard's steps in their order with the answers taken from the command
-// line. Messages are the application's own texts.
+// Each command reads its arguments first, so that bad usage is told before
+// the database is opened; then it opens the database, loads what start-up
+// loads and runs the wizard's steps in their order with the answers taken
+// from the command line. Messages are the application's own texts; a usage
+// message names the option or argument that is wrong.
 #include "cli/wizard_commands.h"
 
 #include "db/dbbuffer.h"
@@ -34,7 +36,15 @@ void Check(const std::string& result)
         throw TCliFailure(result);
 }
 
-// Options "--name value" and flags "--name"; everything must be known.
+// Bad usage by an argument that has no place where it stands.
+TCliFailure Unexpected(const std::string& arg)
+{
+    return TCliFailure(arg.starts_with("-") ? "未知的选项“" + arg + "”。" : "多余的参数“" + arg + "”。", 2);
+}
+
+// Options "--name value" and flags "--name"; everything must be known. A
+// valued option followed by another known option has no value: the other
+// option is not taken for it.
 struct TOptions {
     std::multimap<std::string, std::string> Values;
     std::vector<std::string> Flags;
@@ -49,7 +59,7 @@ struct TOptions {
     {
         auto it = Values.find(name);
         if (it == Values.end())
-            throw TCliFailure("missing " + name, 2);
+            throw TCliFailure("缺少选项 " + name + "。", 2);
         return it->second;
     }
 };
@@ -57,15 +67,22 @@ struct TOptions {
 TOptions ParseOptions(const std::vector<std::string>& args, std::size_t first, const std::vector<std::string>& valued,
                       const std::vector<std::string>& flags)
 {
+    const auto isValued = [&](const std::string& arg) {
+        return std::find(valued.begin(), valued.end(), arg) != valued.end();
+    };
+    const auto isFlag = [&](const std::string& arg) { return std::find(flags.begin(), flags.end(), arg) != flags.end(); };
     TOptions options;
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (std::find(valued.begin(), valued.end(), arg) != valued.end() && i + 1 < args.size())
+        if (isValued(arg)) {
+            if (i + 1 == args.size() || isValued(args[i + 1]) || isFlag(args[i + 1]))
+                throw TCliFailure("选项 " + arg + " 缺少值。", 2);
             options.Values.emplace(arg, args[++i]);
-        else if (std::find(flags.begin(), flags.end(), arg) != flags.end())
+        } else if (isFlag(arg)) {
             options.Flags.push_back(arg);
-        else
-            throw TCliFailure("unexpected argument: " + arg, 2);
+        } else {
+            throw Unexpected(arg);
+        }
     }
     return options;
 }
@@ -105,38 +122,58 @@ int Run(const TCliContext& context, const std::function<void()>& body)
     }
 }
 
-// "YYYY-MM" monthly or "YYYYQn" quarterly.
-void ChoosePeriod(const std::string& text)
+struct TPeriodText {
+    TPeriodKind Kind = TPeriodKind::Monthly;
+    std::string Year;
+    std::string Number;
+};
+
+// "YYYY-MM" monthly or "YYYYQn" quarterly; whether the year and the number
+// are a period the wizard's own check tells.
+TPeriodText SplitPeriod(const std::string& text)
 {
-    TPeriodKind kind = TPeriodKind::Monthly;
-    std::string year;
-    std::string number;
+    TPeriodText period;
     if (text.size() == 7 && text[4] == '-') {
-        year = text.substr(0, 4);
-        number = text.substr(5);
-        if (number.size() == 2 && number[0] == '0')
-            number.erase(0, 1);
+        period.Year = text.substr(0, 4);
+        period.Number = text.substr(5);
+        if (period.Number.size() == 2 && period.Number[0] == '0')
+            period.Number.erase(0, 1);
     } else if (text.size() == 6 && (text[4] == 'Q' || text[4] == 'q')) {
-        kind = TPeriodKind::Quarterly;
-        year = text.substr(0, 4);
-        number = text.substr(5);
+        period.Kind = TPeriodKind::Quarterly;
+        period.Year = text.substr(0, 4);
+        period.Number = text.substr(5);
     } else {
-        throw TCliFailure("--period takes YYYY-MM or YYYYQn", 2);
+        throw TCliFailure("--period 应为 YYYY-MM（月）或 YYYYQn（季度），现在是“" + text + "”。", 2);
     }
-    Check(CheckPeriod(kind, year, number));
-    Check(SavePeriod(kind, year, number, SelSKSSQ));
+    return period;
 }
 
+void ChoosePeriod(const std::string& text)
+{
+    const TPeriodText period = SplitPeriod(text);
+    Check(CheckPeriod(period.Kind, period.Year, period.Number));
+    Check(SavePeriod(period.Kind, period.Year, period.Number, SelSKSSQ));
+}
+
+struct TStatementText {
+    std::string Code;
+    std::string File;
+    std::string Sheet;
+};
+
 // CODE=FILE:SHEET; the sheet follows the last colon, as sheet names cannot hold one.
-void ChooseStatement(TSelectStep& step, const std::string& text)
+TStatementText SplitStatement(const std::string& text)
 {
     const std::size_t equals = text.find('=');
     const std::size_t colon = text.rfind(':');
     if (equals == std::string::npos || colon == std::string::npos || colon < equals)
-        throw TCliFailure("--statement takes CODE=FILE:SHEET", 2);
-    const std::string code = text.substr(0, equals);
-    const std::string file = text.substr(equals + 1, colon - equals - 1);
-    const std::string sheet = text.substr(colon + 1);
+        throw TCliFailure("--statement 应为 CODE=FILE:SHEET，现在是“" + text + "”。", 2);
+    return {text.substr(0, equals), text.substr(equals + 1, colon - equals - 1), text.substr(colon + 1)};
+}
+
+void ChooseStatement(TSelectStep& step, const std::string& text)
+{
+    const auto [code, file, sheet] = SplitStatement(text);
     const int row = step.IndexOfRow(code);
     if (row == 0)
         throw TCliFailure("纳税人的财务报表类型中没有财务报表“" + code + "”。");
@@ -149,28 +186,45 @@ void ChooseStatement(TSelectStep& step, const std::string& text)
     step.PickSheet(row, sheet);
 }
 
+// "1（小企业会计准则）、2（……）": the statement types as --type takes them.
+std::string TypeChoices(const TMemData& types)
+{
+    std::string choices;
+    for (int row = 0; row < types.RecordCount(); ++row)
+        choices += (row ? "、" : "") + ValueToString(types.ValueAt(row, types.FieldIndex("cwbblx_dm"))) + "（" +
+                   ValueToString(types.ValueAt(row, types.FieldIndex("cwbblx"))) + "）";
+    return choices;
+}
+
 }  // namespace
 
 int TaxpayerCommand(const TCliContext& context, const std::vector<std::string>& args)
 {
     return Run(context, [&] {
-        TSession session(context.DatabasePath);
-        TDBBuffer& buffer = session.Buffer;
         if (args.empty()) {
+            TSession session(context.DatabasePath);
+            TDBBuffer& buffer = session.Buffer;
             context.Out << "nsrsbh=" << buffer.GetNsrsbh() << "\nnsrmc=" << buffer.GetNsrmc()
                         << "\ncwbblx_dm=" << buffer.GetCwbblxDm() << "\ncwbblx=" << buffer.GetCwbblx() << '\n';
             return;
         }
         if (args[0] != "set")
-            throw TCliFailure("unexpected argument: " + args[0], 2);
+            throw args[0].starts_with("-") ? Unexpected(args[0])
+                                           : TCliFailure("taxpayer 后只能是 set，现在是“" + args[0] + "”。", 2);
         TOptions options = ParseOptions(args, 1, {"--nsrsbh", "--nsrmc", "--type"}, {});
         const std::string nsrsbh = options.Get("--nsrsbh");
         const std::string nsrmc = options.Get("--nsrmc");
         const std::string type = options.Get("--type");
         Check(CheckNsrxxInput(nsrsbh, nsrmc, type));
+        TSession session(context.DatabasePath);
+        TDBBuffer& buffer = session.Buffer;
         if (!buffer.CwbblxData.Locate("cwbblx_dm", type))
-            throw TCliFailure("没有财务报表类型“" + type + "”。");
-        Check(buffer.SaveNsrxx(nsrsbh, nsrmc, buffer.CwbblxData.AsString("cwbblx"), type));
+            throw TCliFailure("没有财务报表类型“" + type + "”，--type 可以是" + TypeChoices(buffer.CwbblxData) + "。");
+        // A number that fits neither code is saved all the same: the user may know better.
+        const TNsrsbhCheck number = CheckNsrsbh(nsrsbh);
+        if (!number.Warning.empty())
+            context.Err << "警告：" << number.Warning << '\n';
+        Check(buffer.SaveNsrxx(number.Normalized, nsrmc, buffer.CwbblxData.AsString("cwbblx"), type));
     });
 }
 
@@ -178,7 +232,7 @@ int StatementsCommand(const TCliContext& context, const std::vector<std::string>
 {
     return Run(context, [&] {
         if (!args.empty())
-            throw TCliFailure("unexpected argument: " + args[0], 2);
+            throw Unexpected(args[0]);
         TSession session(context.DatabasePath);
         session.LoadTaxpayerData();
         const TMemData& statements = session.Buffer.CwbbData;
@@ -192,23 +246,18 @@ namespace {
 
 // A conversion up to the point of writing: the period, the statements, the
 // matching (unless --no-match), the saved templates (--save-templates) and
-// the filled file with its check. Notes go to Err as they arise.
+// the filled file with its check. Notes go to Err as they arise. The options
+// are read, and their forms checked, before the database is opened.
 struct TConversion {
+    std::chrono::year_month_day ReportDate = Today();  // before Options, which may set it
+    TOptions Options;
     TSession Session;
     TConvert Convert;
-    TOptions Options;
 
     TConversion(const TCliContext& context, const std::vector<std::string>& args, std::vector<std::string> flags)
-        : Session(context.DatabasePath), Convert(Session.Buffer),
-          Options(ParseOptions(args, 0, {"--period", "--statement", "--out", "--report-date"}, flags))
+        : Options(ReadOptions(args, flags, ReportDate)), Session(context.DatabasePath), Convert(Session.Buffer)
     {
-        std::chrono::year_month_day reportDate = Today();
-        if (Options.Values.count("--report-date") && !ParseDate(Options.Get("--report-date"), reportDate))
-            throw TCliFailure("--report-date takes YYYY-MM-DD", 2);
         const std::string period = Options.Required("--period");
-        if (!Options.Values.count("--statement"))
-            throw TCliFailure("missing --statement", 2);
-
         Session.LoadTaxpayerData();
         TDBBuffer& buffer = Session.Buffer;
         ChoosePeriod(period);
@@ -233,7 +282,23 @@ struct TConversion {
             TXLSBook book;
             Check(SaveAll(buffer, book));
         }
-        Check(Convert.Prepare(Options.Get("--out", ExecutableFolder() + "XML"), reportDate));
+        Check(Convert.Prepare(Options.Get("--out", ExecutableFolder() + "XML"), ReportDate));
+    }
+
+    // The options, each in its form; the report date into reportDate when given.
+    static TOptions ReadOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+                                std::chrono::year_month_day& reportDate)
+    {
+        TOptions options = ParseOptions(args, 0, {"--period", "--statement", "--out", "--report-date"}, flags);
+        SplitPeriod(options.Required("--period"));
+        if (!options.Values.count("--statement"))
+            throw TCliFailure("缺少选项 --statement。", 2);
+        auto [first, last] = options.Values.equal_range("--statement");
+        for (auto it = first; it != last; ++it)
+            SplitStatement(it->second);
+        if (options.Values.count("--report-date") && !ParseDate(options.Get("--report-date"), reportDate))
+            throw TCliFailure("--report-date 应为 YYYY-MM-DD，现在是“" + options.Get("--report-date") + "”。", 2);
+        return options;
     }
 
     // A statement whose mapping is incomplete although every item has its

@@ -23,7 +23,7 @@ convert_samples() { # type nsrsbh nsrmc workbook code=sheet...
     "${cli[@]}" convert --period 2024-12 --out "$demo/XML" "${args[@]}"
 }
 
-convert_samples 1 91320500MA1DEMO01X 苏州禾川贸易有限公司 samples/small_enterprise.xls \
+convert_samples 1 91320500MA1DEM001U 苏州禾川贸易有限公司 samples/small_enterprise.xls \
     101=资产负债表 102=利润表 103=现金流量表
-convert_samples 2 91320200MA1DEMO02Y 江苏澄远精密机械股份有限公司 samples/general_enterprise.xls \
+convert_samples 2 91320200MA1DEM002F 江苏澄远精密机械股份有限公司 samples/general_enterprise.xls \
     201=资产负债表 202=利润表 203=现金流量表 204=所有者权益变动表

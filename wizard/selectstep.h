@@ -7,9 +7,12 @@
 #pragma once
 
 #include "db/dbbuffer.h"
+#include "db/remembered.h"
 #include "util/selection.h"
 #include "xls/XLSBook.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,22 @@ public:
     int IndexOfRow(const std::string& code) const;
 
     // "ok" when the file became the row's workbook, "same" when it already
-    // was, else ""%s"不是财务报表文件。". The row's sheet choice stays.
+    // was, else the message for a workbook with a password or for a file
+    // that cannot be read. The row's sheet choice stays when the workbook
+    // has a sheet of that name; otherwise the proposed sheet is chosen.
     std::string ChooseFile(int row, const std::string& path);
+    // The rows that may take row's workbook too: every other row, when none
+    // of them has a workbook and row's has more than one sheet; else none.
+    std::vector<int> RowsToShare(int row) const;
+    // Gives those rows row's workbook, each with its proposed sheet.
+    void ShareWorkbook(int row);
+    // Chooses again the workbooks and sheets remembered per statement
+    // (exists tells whether a file is still there). Answers a note per row,
+    // "" for none: a file no longer there, or one that cannot be read.
+    std::vector<std::string> Restore(const std::map<std::string, TRememberedWorkbook>& remembered,
+                                     const std::function<bool(const std::string&)>& exists);
+    // Remembers every row's workbook and sheet; a row without one is forgotten.
+    void Remember(TDBConnect& connect) const;
     void PickSheet(int row, const std::string& sheet);
     // Ctrl+D: forgets the row's workbook, sheets and sheet choice.
     void ClearRow(int row);
@@ -45,11 +62,20 @@ public:
     TStepOutcome Confirm(TDBBuffer& buffer);
 
 private:
+    void SetWorkbook(int row, const std::string& path, std::vector<std::string> sheets);
+
     TXLSBook XLS;
 };
+
+// The sheet a statement starts with: the workbook's only sheet, or the one
+// sheet named like the statement (compared as item names are); "" when
+// neither. sheets begins with the empty item.
+std::string ProposedSheet(const std::vector<std::string>& sheets, const std::string& cwbb);
 
 // What the user is told about saved mappings that moved in the chosen sheets.
 std::string MovedRowsMessage(const std::vector<std::string>& notes);
 
 // ""%s"不是财务报表文件。" for the path.
 std::string NotAWorkbookMessage(const std::string& path);
+// What the user is told of a workbook that needs a password to open.
+std::string PasswordMessage(const std::string& path);

@@ -113,17 +113,100 @@ TEST_F(CliTest, TaxpayerAndStatements)
     run = Cli({"taxpayer", "set", "--nsrsbh", "纳税人识别号", "--nsrmc", "X", "--type", "1"});
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Err, "请输入纳税人识别号。\n");
-    EXPECT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "X", "--type", "7"}).Code, 1);
-    EXPECT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--bogus"}).Code, 2);
+    run = Cli({"taxpayer", "set", "--nsrsbh", "91350100M000100Y43", "--nsrmc", "X", "--type", "7"});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, "没有财务报表类型“7”，--type 可以是1（小企业会计准则）、2（企业会计准则（一般企业））。\n");
+    EXPECT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "91350100M000100Y43", "--bogus"}).Code, 2);
 
-    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
-    EXPECT_EQ(Cli({"taxpayer"}).Out, "nsrsbh=A1\nnsrmc=甲公司\ncwbblx_dm=1\ncwbblx=小企业会计准则\n");
+    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "91350100M000100Y43", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
+    EXPECT_EQ(Cli({"taxpayer"}).Out, "nsrsbh=91350100M000100Y43\nnsrmc=甲公司\ncwbblx_dm=1\ncwbblx=小企业会计准则\n");
     EXPECT_EQ(Cli({"statements"}).Out, "101\t资产负债表\n102\t利润表\n103\t现金流量表\n");
+}
+
+// The number is checked as the desktop checks it and saved normalised: a
+// refused one leaves the record as it was, a wrong check character only warns.
+TEST_F(CliTest, TaxpayerSetRefusesWarnsAndNormalises)
+{
+    const std::string expected = "纳税人识别号应为15、17、18或20位字母和数字，现在";
+    struct Case { std::string nsrsbh; int code; std::string err; std::string saved; };
+    const Case cases[] = {
+        {" 91350100m000100y43\u3000", 0, "", "91350100M000100Y43"},
+        {"12345abc", 1, expected + "是8位。\n", "91350100M000100Y43"},
+        {"1 2", 1, expected + "中间有空格。\n", "91350100M000100Y43"},
+        {std::string(30, 'A') + " " + std::string(29, '1'), 1, expected + "中间有空格。\n", "91350100M000100Y43"},
+        {"91350100M000100Y4Z", 0, "警告：请核对纳税人识别号：第18位校验码应为“3”。\n", "91350100M000100Y4Z"},
+        {"11010519491231002x", 0, "", "11010519491231002X"},
+        {"91320500MA1TEST01", 0, "", "91320500MA1TEST01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nsrsbh);
+        TRun run = Cli({"taxpayer", "set", "--nsrsbh", c.nsrsbh, "--nsrmc", "甲公司", "--type", "1"});
+        EXPECT_EQ(run.Code, c.code);
+        EXPECT_EQ(run.Err, c.err);
+        EXPECT_EQ(Cli({"taxpayer"}).Out.substr(0, 8 + c.saved.size()), "nsrsbh=" + c.saved + "\n");
+    }
+}
+
+// Help on stdout with exit 0; bad usage names the wrong argument on stderr,
+// with one line saying where to read the usage, and exits 2 before the
+// database is looked at (this one holds no taxpayer).
+TEST_F(CliTest, HelpVersionAndUsageErrors)
+{
+    const std::string hint = "请运行 vennara-cli --help 查看用法。\n";
+    auto hintOf = [](const std::string& command) { return "请运行 vennara-cli " + command + " --help 查看用法。\n"; };
+    const std::string usage = "用法：vennara-cli [--db PATH] COMMAND";
+    const std::string period = "--period 应为 YYYY-MM（月）或 YYYYQn（季度），现在是";
+    struct Case { std::vector<std::string> args; int code; std::string outStart; std::string err; };
+    const Case cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"help"}, 0, usage, ""},
+        {{"help", "convert"}, 0, "用法：vennara-cli [--db PATH] convert --period", ""},
+        {{"convert", "--period", "2024-12", "--help"}, 0, "用法：vennara-cli [--db PATH] convert --period", ""},
+        {{"taxpayer", "set", "-h"}, 0, "用法：vennara-cli [--db PATH] taxpayer\n", ""},
+        {{"--bogus"}, 2, "", "未知的选项“--bogus”。\n" + hint},
+        {{"nope"}, 2, "", "没有命令“nope”。\n" + hint},
+        {{"help", "nope"}, 2, "", "没有命令“nope”。\n" + hint},
+        {{"sheets", "a.xls"}, 2, "", "命令 sheets 只读工作簿，不接受 --db。\n" + hintOf("sheets")},
+        {{"taxpayer", "sett"}, 2, "", "taxpayer 后只能是 set，现在是“sett”。\n" + hintOf("taxpayer")},
+        {{"taxpayer", "set", "--nsrsbh"}, 2, "", "选项 --nsrsbh 缺少值。\n" + hintOf("taxpayer")},
+        {{"statements", "x"}, 2, "", "多余的参数“x”。\n" + hintOf("statements")},
+        {{"convert", "--period", "--statement", "101=a.xls:S"}, 2, "", "选项 --period 缺少值。\n" + hintOf("convert")},
+        {{"convert", "--period", "2024-12"}, 2, "", "缺少选项 --statement。\n" + hintOf("convert")},
+        {{"convert", "--statement", "101=a.xls:S"}, 2, "", "缺少选项 --period。\n" + hintOf("convert")},
+        {{"convert", "--period", "2024/12", "--statement", "101=a.xls:S"}, 2, "", period + "“2024/12”。\n" + hintOf("convert")},
+        {{"convert", "--period", "2024-12", "--statement", "101"},
+         2, "", "--statement 应为 CODE=FILE:SHEET，现在是“101”。\n" + hintOf("convert")},
+        {{"convert", "--period", "2024-12", "--statement", "101=a.xls:S", "--report-date", "20250115"},
+         2, "", "--report-date 应为 YYYY-MM-DD，现在是“20250115”。\n" + hintOf("convert")},
+        {{"check", "--period", "2024-12", "--statement", "101=a.xls:S", "--force"},
+         2, "", "未知的选项“--force”。\n" + hintOf("check")},
+        {{"check", "--period", "2024-12", "--statement", "101=a.xls:S", "extra"},
+         2, "", "多余的参数“extra”。\n" + hintOf("check")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        TRun run = Cli(c.args);
+        EXPECT_EQ(run.Code, c.code);
+        EXPECT_TRUE(run.Out.starts_with(c.outStart)) << run.Out;
+        EXPECT_EQ(c.outStart.empty(), run.Out.empty()) << run.Out;
+        EXPECT_EQ(run.Err, c.err);
+    }
+    // Every command has its page with an example of itself.
+    for (const char* command : {"sheets", "cells", "stat", "taxpayer", "statements", "convert", "check"}) {
+        TRun run = Cli({"help", command});
+        EXPECT_EQ(run.Code, 0) << command;
+        EXPECT_NE(run.Out.find(std::string("示例：\n  vennara-cli ") + command), std::string::npos) << run.Out;
+        EXPECT_EQ(Cli({command, "--help"}).Out, run.Out);
+    }
+    TRun version = Cli({"--version"});
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_TRUE(std::regex_match(version.Out, std::regex("vennara-cli [0-9]+(\\.[0-9]+)+\n"))) << version.Out;
 }
 
 TEST_F(CliTest, ConvertUsageAndChoiceErrors)
 {
-    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "A1", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
+    ASSERT_EQ(Cli({"taxpayer", "set", "--nsrsbh", "91350100M000100Y43", "--nsrmc", "甲公司", "--type", "1"}).Code, 0);
     const std::string book = Sample("small_enterprise.xls");
     EXPECT_EQ(Cli({"convert", "--statement", "101=" + book + ":资产负债表"}).Code, 2);  // no period
     EXPECT_EQ(Cli({"convert", "--period", "2024-13", "--statement", "101=" + book + ":资产负债表"}).Err,

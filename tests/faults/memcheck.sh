@@ -12,8 +12,8 @@ for book in tests/xls/fixtures/*.xls tests/xlsx/fixtures/*.xls* tests/wizard/fix
   check stat "$book"
 done
 "$MAKEDB" "$tmp/Tallorin.db" data/schema.sql data/reference.sql data/reference_small.sql data/reference_general.sql >/dev/null
-check --db "$tmp/Tallorin.db" taxpayer set --nsrsbh MEMCHECK --nsrmc 测试 --type 1
+check --db "$tmp/Tallorin.db" taxpayer set --nsrsbh 91320500MEMCHECK1 --nsrmc 测试 --type 1
 check --db "$tmp/Tallorin.db" convert --period 2024-12 --out "$tmp/XML" \
   --statement "101=samples/small_enterprise.xlsx:资产负债表" --statement "102=samples/small_enterprise.xls:利润表"
-ls "$tmp/XML"/MEMCHECK_*.xml >/dev/null
+ls "$tmp/XML"/91320500MEMCHECK1_*.xml >/dev/null
 echo "memcheck clean"

@@ -75,13 +75,16 @@ TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
     EXPECT_EQ(step.ChooseFile(1, bogus), "\"" + bogus + "\"不是财务报表文件。");
     EXPECT_EQ(step.Rows[1].FileName, "");
 
+    const std::string locked = VENNARA_SOURCE_DIR "/tests/xls/fixtures/lo_password.xls";
+    EXPECT_EQ(step.ChooseFile(1, locked), "工作簿“" + locked + "”设置了打开密码，请在Excel中取消密码后另存，再选择该文件。");
+
     ASSERT_EQ(step.ChooseFile(1, StatementsXls), "ok");
     EXPECT_EQ(step.Sheets[1], (std::vector<std::string>{"", "资产负债表", "利润表"}));
+    EXPECT_EQ(step.Rows[1].SheetName, "资产负债表");  // proposed: named like the statement
     EXPECT_EQ(step.ChooseFile(1, StatementsXls), "same");
-    step.PickSheet(1, "资产负债表");
     EXPECT_EQ(step.CheckRows(), "ok");
     step.PickSheet(1, "");
-    EXPECT_EQ(step.CheckRows(), "请至少选择一个财务报表。");
+    EXPECT_EQ(step.CheckRows(), "请为“资产负债表”选择工作表，或按Ctrl+D清除该行。");
     step.PickSheet(1, "资产负债表");
 
     // Ctrl+D clears one row only.
@@ -98,6 +101,55 @@ TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
     EXPECT_EQ(SelCWBBList.size(), 3u);
     EXPECT_EQ(buffer.SelCwbbData.RecordCount(), 1);
     EXPECT_EQ(Rec("101", "2"), "4");
+}
+
+TEST(SelectionStep, ProposesTheOnlySheetOrTheOneNamedLikeTheStatement)
+{
+    struct Case {
+        std::vector<std::string> sheets;
+        const char* proposed;
+    } const cases[] = {
+        {{"", "Sheet1"}, "Sheet1"},
+        {{"", "Sheet1", "Sheet2"}, ""},
+        {{"", "封面", " 利润表 ", "资产负债表"}, " 利润表 "},
+        {{"", "一、利润表", "资产负债表"}, "一、利润表"},
+        {{"", "利润表", "利润表\u3000"}, ""},  // two alike: the user chooses
+        {{""}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposedSheet(c.sheets, "利润表"), c.proposed) << c.sheets.back();
+}
+
+// The first workbook may serve every statement; the choices of a confirmed
+// step come back in the next run, a file no longer there is named.
+TEST_F(WizardTest, SelectionStepSharesAWorkbookAndRemembersTheChoice)
+{
+    LoadAll();
+    TSelectStep step;
+    step.BuildRows(buffer.CwbbData);
+    ASSERT_EQ(step.ChooseFile(2, StatementsXls), "ok");
+    EXPECT_EQ(step.RowsToShare(2), std::vector<int>{1});
+    step.ShareWorkbook(2);
+    EXPECT_EQ(step.Rows[1].FileName, StatementsXls);
+    EXPECT_EQ(step.Rows[1].SheetName, "资产负债表");
+    EXPECT_EQ(step.Rows[2].SheetName, "利润表");
+    EXPECT_TRUE(step.RowsToShare(1).empty());  // the others have their workbook
+    ASSERT_EQ(step.Confirm(buffer).Kind, TStepOutcome::Done);
+
+    TSelectStep next;
+    next.BuildRows(buffer.CwbbData);
+    std::vector<std::string> notes = next.Restore(RememberedWorkbooks(connect), [](const std::string&) { return true; });
+    EXPECT_EQ(notes, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(next.Rows[1].FileName, StatementsXls);
+    EXPECT_EQ(next.Rows[1].SheetName, "资产负债表");
+    EXPECT_EQ(next.Rows[2].SheetName, "利润表");
+    EXPECT_EQ(next.Sheets[2], next.Sheets[1]);
+
+    TSelectStep moved;
+    moved.BuildRows(buffer.CwbbData);
+    notes = moved.Restore(RememberedWorkbooks(connect), [](const std::string&) { return false; });
+    EXPECT_EQ(notes[1], "上次使用的文件已不存在：" + StatementsXls);
+    EXPECT_EQ(moved.Rows[1].FileName, "");
 }
 
 namespace {

@@ -1,9 +1,10 @@
 // Each row's controls carry the row's statement code; the handlers find the
 // row through TSelectStep::IndexOfRow, so a stale control can never reach
 // another row. Refilling a sheet list does not count as the user's choice
-// (its signals are blocked); the earlier sheet stays chosen when the new
-// workbook has a sheet of that name, and is cleared when it has none, so the
-// box always shows what the row will convert.
+// (its signals are blocked); the controls always show the step's row, whose
+// sheet TSelectStep keeps or proposes, so the box shows what the row will
+// convert. The workbooks and sheets of the last conversion are chosen again
+// when the window opens, and the file dialog starts in the last folder.
 #include "wizard/forms/frmselcwbb.h"
 
 #include "app/msgbox.h"
@@ -11,10 +12,14 @@
 #include "app/pictures.h"
 #include "app/zelpanel.h"
 #include "db/dbbuffer.h"
+#include "db/remembered.h"
+#include "util/paths.h"
 #include "wizard/forms/buttonedit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,8 +44,11 @@ TFrmSelCWBB::TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent),
 {
     setObjectName(QStringLiteral("FrmSelCWBB"));
     setWindowTitle(QStringLiteral("选择财务报表"));
-    chooser_ = [](QWidget* owner, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+    chooser_ = [this](QWidget* owner, const QString& filter) {
+        TDBConnect* connect = buffer_.Connect();
+        const QString folder =
+            connect ? QString::fromStdString(RememberedSetting(*connect, WorkbookFolderSetting)) : QString();
+        return QFileDialog::getOpenFileName(owner, QString(), folder, filter);
     };
 
     auto* outer = new QVBoxLayout(this);
@@ -81,6 +89,36 @@ TFrmSelCWBB::TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent),
     connect(NextButton, &QAbstractButton::clicked, this, &TFrmSelCWBB::NextButtonClick);
 
     BuildRows();
+    RestoreRows();
+}
+
+void TFrmSelCWBB::RestoreRows()
+{
+    TDBConnect* connect = buffer_.Connect();
+    if (!connect)
+        return;
+    const std::vector<std::string> notes = Step.Restore(RememberedWorkbooks(*connect), [](const std::string& path) {
+        std::error_code ignored;
+        return std::filesystem::is_regular_file(Utf8Path(path), ignored);
+    });
+    for (std::size_t row = 1; row < Step.Rows.size(); ++row) {
+        ShowRow(static_cast<int>(row));
+        const QString note = QString::fromStdString(notes[row]);
+        Controls[row].FileEdit->Edit()->setPlaceholderText(note);
+        Controls[row].FileEdit->Edit()->setToolTip(note.isEmpty() ? QStringLiteral("Ctrl+D 清除本行") : note);
+    }
+}
+
+void TFrmSelCWBB::ShowRow(int row)
+{
+    TRowControls& controls = Controls[row];
+    controls.FileEdit->setText(QString::fromStdString(Step.Rows[row].FileName));
+    QSignalBlocker blocker(controls.SheetCombo);
+    controls.SheetCombo->clear();
+    for (const std::string& sheet : Step.Sheets[row])
+        controls.SheetCombo->addItem(QString::fromStdString(sheet));
+    controls.SheetCombo->setCurrentIndex(
+        std::max(0, controls.SheetCombo->findText(QString::fromStdString(Step.Rows[row].SheetName))));
 }
 
 void TFrmSelCWBB::BuildRows()
@@ -142,6 +180,8 @@ void TFrmSelCWBB::BrowseClick(const std::string& code)
     const QString path = chooser_(this, QString::fromUtf8(WorkbookFileFilter));
     if (path.isEmpty())
         return;
+    if (TDBConnect* connect = buffer_.Connect())
+        RememberSetting(*connect, WorkbookFolderSetting, QFileInfo(path).absolutePath().toStdString());
     const std::string chosen = Step.ChooseFile(row, path.toStdString());
     if (chosen == "same")
         return;
@@ -149,19 +189,15 @@ void TFrmSelCWBB::BrowseClick(const std::string& code)
         ShowError(chosen);
         return;
     }
-    TRowControls& controls = Controls[row];
-    controls.FileEdit->setText(path);
-    const std::string kept = Step.Rows[row].SheetName;
-    QSignalBlocker blocker(controls.SheetCombo);
-    controls.SheetCombo->clear();
-    for (const std::string& sheet : Step.Sheets[row])
-        controls.SheetCombo->addItem(QString::fromStdString(sheet));
-    const int keptIndex = kept.empty() ? -1 : controls.SheetCombo->findText(QString::fromStdString(kept));
-    if (keptIndex > 0) {
-        controls.SheetCombo->setCurrentIndex(keptIndex);
-    } else {
-        controls.SheetCombo->setCurrentIndex(0);
-        Step.PickSheet(row, "");
+    Controls[row].FileEdit->Edit()->setPlaceholderText(QString());
+    ShowRow(row);
+    if (!Step.RowsToShare(row).empty() && AskQuestion("其他报表也使用此文件吗？\r\n" + Step.Rows[row].FileName +
+                                                          "\r\n点击“是”，其他报表都使用此文件，并选择与报表同名的工作表。"
+                                                          "\r\n点击“否”，只用于" + Step.Rows[row].cwbb + "。") == 1) {
+        const std::vector<int> shared = Step.RowsToShare(row);
+        Step.ShareWorkbook(row);
+        for (int other : shared)
+            ShowRow(other);
     }
 }
 

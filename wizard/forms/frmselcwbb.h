@@ -1,7 +1,8 @@
 // TFrmSelCWBB, the second wizard step, "选择财务报表": one row per statement
 // of the taxpayer's type, each with a workbook (browse) and one of its
 // sheets. Ctrl+D in a file box clears its row. Next publishes the choice,
-// fills the chosen statements and matches rows (TSelectStep::Confirm).
+// fills the chosen statements and matches rows (TSelectStep::Confirm). The
+// first workbook chosen may serve every statement ("其他报表也使用此文件").
 #pragma once
 
 #include "wizard/forms/stepfrm.h"
@@ -58,6 +59,11 @@ protected:
 
 private:
     void BuildRows();
+    // Chooses the remembered workbooks again; a file no longer there is
+    // named in its row's empty file box.
+    void RestoreRows();
+    // Shows the step's row in its controls without counting as a choice.
+    void ShowRow(int row);
 
     TDBBuffer& buffer_;
     TFileChooser chooser_;
