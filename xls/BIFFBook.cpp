@@ -191,6 +191,8 @@ void TBIFFBook::ReadContent(std::vector<std::uint8_t> content) {
 }
 
 void TBIFFBook::ReadRecords(TXLSStream& stream) {
+    // A password-protected .xlsx reads as any workbook whose password is not known.
+    if (stream.IsEncryptedPackage()) Errors.Error(XLSErrPasswordMissing);
     if (FileVersion == xvNone) throw EXLSError("The file is not an Excel workbook");
     TBIFFReader(stream, Book, Errors, FileVersion, MaxRecordSize()).ReadRecords();
 }

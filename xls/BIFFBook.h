@@ -5,7 +5,10 @@
 //
 // A failure inside the loop is reported as "Error on reading record # n, ID
 // Offs: POS\r" followed by the original message; failures while opening are
-// reported as they are.
+// reported as they are. A workbook encrypted with a password other than the
+// format's default one fails with the numbered error XLSErrPasswordMissing,
+// and so does a password-protected .xlsx (a compound document holding the
+// encrypted package), which is found while opening.
 #pragma once
 
 #include "xls/XLSErrors.h"

@@ -3,10 +3,8 @@
 // length through TBIFFBody before it stores anything.
 #include "xls/BIFFRecords.h"
 
+#include "xls/BIFFCodePage.h"
 #include "xls/XLSNumberFormats.h"
-
-#include <util/codepage.h>
-#include <util/utf.h>
 
 #include <bit>
 #include <cstdio>
@@ -23,6 +21,7 @@ enum : std::uint16_t {
     brFORMAT2 = 0x001E,
     brDATEMODE = 0x0022,
     brFONT = 0x0031,
+    brCODEPAGE = 0x0042,
     brRK2 = 0x007E,
     brBOUNDSHEET = 0x0085,
     brPALETTE = 0x0092,
@@ -68,6 +67,12 @@ public:
         : Pieces(std::move(pieces)), OptionBytes(optionBytes), Missing(missing) {}
 
     std::size_t Left() const { return Pieces[Piece].size() - At; }
+    // Whether every byte of every piece has been read.
+    bool AtEnd() const {
+        for (std::size_t p = Piece + 1; p < Pieces.size(); ++p)
+            if (!Pieces[p].empty()) return false;
+        return Left() == 0;
+    }
     void Bytes(std::uint8_t* out, std::size_t count) {
         while (count > 0) {
             if (Left() == 0) NextPiece();
@@ -140,7 +145,7 @@ void ReadContinues(TBIFFReadState& state, std::vector<std::vector<std::uint8_t>>
 
 // count characters from body offset at, continued into CONTINUE records
 // when the body does not hold them all (long labels and formula texts).
-// Eight-bit characters of versions before BIFF8 are decoded from code page 936.
+// Eight-bit characters of versions before BIFF8 are decoded by the read's code page.
 std::u16string TextAt(TBIFFReadState& state, const TBIFFBody& body, std::size_t at, std::size_t count, bool wide) {
     const auto here = body.Bytes(at, body.Size() - std::min(at, body.Size()));
     std::u16string text;
@@ -153,7 +158,7 @@ std::u16string TextAt(TBIFFReadState& state, const TBIFFBody& body, std::size_t 
     }
     if (wide || state.Version >= xvExcel97) return text;
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    return DecodeBytes(state.Version, bytes);
+    return DecodeBytes(state, bytes);
 }
 
 // ---- Workbook globals ----
@@ -161,7 +166,7 @@ std::u16string TextAt(TBIFFReadState& state, const TBIFFBody& body, std::size_t 
 void BoundSheet(TBIFFReadState& state, const TBIFFBody& body) {
     const std::uint8_t count = body.U8(6);
     std::u16string name = state.Version >= xvExcel97 ? ReadUnicodeString(body, 7, count)
-                                                     : DecodeBytes(state.Version, body.Bytes(7, count));
+                                                     : DecodeBytes(state, body.Bytes(7, count));
     // Bit 1 of the sheet type marks chart and module sheets, which hold no cells.
     if ((body.U8(5) & 0x02) == 0) state.Book.AddWorksheet(name);
     state.SheetNames.push_back(std::move(name));
@@ -173,16 +178,16 @@ void Font(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) {
     font.Italic = (body.U16(2) & 0x02) != 0;
     if (id == brFONT3) {
         font.Color = body.U16(4);
-        font.Name = DecodeBytes(state.Version, body.Bytes(7, body.U8(6)));
+        font.Name = DecodeBytes(state, body.Bytes(7, body.U8(6)));
     } else if (state.Version <= xvExcel40) {
-        font.Name = DecodeBytes(state.Version, body.Bytes(5, body.U8(4)));
+        font.Name = DecodeBytes(state, body.Bytes(5, body.U8(4)));
     } else {
         font.Color = body.U16(4);
         font.Weight = body.U16(6);
         font.Underline = body.U8(10);
         const std::uint8_t count = body.U8(14);
         font.Name = state.Version >= xvExcel97 ? ReadUnicodeString(body, 15, count)
-                                               : DecodeBytes(state.Version, body.Bytes(15, count));
+                                               : DecodeBytes(state, body.Bytes(15, count));
     }
     state.Book.Fonts.push_back(std::move(font));
 }
@@ -191,7 +196,7 @@ void FormatRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body
     auto& formats = state.Book.Formats;
     if (id == brFORMAT2) {
         // BIFF2 and BIFF3 number formats in order of appearance.
-        formats[std::uint16_t(formats.size())] = DecodeBytes(state.Version, body.Bytes(1, body.U8(0)));
+        formats[std::uint16_t(formats.size())] = DecodeBytes(state, body.Bytes(1, body.U8(0)));
         return;
     }
     if (state.Version >= xvExcel97) {
@@ -200,7 +205,7 @@ void FormatRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body
     }
     // BIFF5 names the format's index; BIFF4 numbers formats in order of appearance.
     const std::uint16_t index = state.Version == xvExcel50 ? body.U16(0) : std::uint16_t(formats.size());
-    formats[index] = DecodeBytes(state.Version, body.Bytes(3, body.U8(2)));
+    formats[index] = DecodeBytes(state, body.Bytes(3, body.U8(2)));
 }
 
 void XF(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) {
@@ -253,6 +258,15 @@ void Label(TBIFFReadState& state, const TBIFFBody& body) {
         text = TextAt(state, body, 8, count, false);
     }
     state.Sheet->Cells().StoreText(body.U16(2), body.U16(0), text, Format(body));
+}
+
+// LABELSST: an entry that the SST declared but did not hold reads as an
+// empty text; any other index outside the table fails in the store.
+void SharedStringCell(TBIFFReadState& state, const TBIFFBody& body) {
+    const std::uint32_t index = body.U32(6);
+    TXLSCellStore& cells = state.Sheet->Cells();
+    if (index >= state.SstEnd && index < state.SstDeclaredEnd) cells.StoreText(body.U16(2), body.U16(0), u"", Format(body));
+    else cells.StoreSharedString(body.U16(2), body.U16(0), int(index), Format(body));
 }
 
 void BoolErr(TXLSWorksheet& sheet, const TBIFFBody& body) {
@@ -413,7 +427,7 @@ bool CellRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) 
         if (sheet) Label(state, body);
         return true;
     case brLABELSST:
-        if (sheet) sheet->Cells().StoreSharedString(body.U16(2), body.U16(0), int(body.U32(6)), Format(body));
+        if (sheet) SharedStringCell(state, body);
         return true;
     case brBOOLERR:
         if (sheet) BoolErr(*sheet, body);
@@ -428,7 +442,7 @@ bool CellRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) 
         if (sheet) sheet->Cells().StoreNumber(body.U16(2), body.U16(0), body.F64(7));
         return true;
     case brLABEL2:
-        if (sheet) sheet->Cells().StoreText(body.U16(2), body.U16(0), DecodeBytes(state.Version, body.Bytes(8, body.U8(7))));
+        if (sheet) sheet->Cells().StoreText(body.U16(2), body.U16(0), DecodeBytes(state, body.Bytes(8, body.U8(7))));
         return true;
     case brFORMULA:
         // BIFF2 lays its formula record out differently; formulas are read from BIFF5 on.
@@ -455,9 +469,9 @@ std::u16string ReadUnicodeString(const TBIFFBody& body, std::size_t at, std::siz
 
 std::u16string WidenBytes(std::span<const std::uint8_t> bytes) { return std::u16string(bytes.begin(), bytes.end()); }
 
-std::u16string DecodeBytes(TExcelVersion version, std::span<const std::uint8_t> bytes) {
-    if (version >= xvExcel97) return WidenBytes(bytes);
-    return Utf8ToUtf16(GbkToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+std::u16string DecodeBytes(const TBIFFReadState& state, std::span<const std::uint8_t> bytes) {
+    if (state.Version >= xvExcel97) return WidenBytes(bytes);
+    return DecodeCodePage(state.CodePage, bytes);
 }
 
 double DecodeRK(std::uint32_t rk) {
@@ -479,7 +493,9 @@ void ReadSST(TBIFFReadState& state, std::uint16_t length) {
     TContinuedReader sst(std::move(pieces), true, "CONTINUE record is missing in SST");
     sst.U32(); // total number of references, not needed
     const std::uint32_t unique = sst.U32();
-    for (std::uint32_t n = 0; n < unique; ++n) {
+    TXLSSharedStrings& strings = state.Book.Strings;
+    state.SstDeclaredEnd = std::uint64_t(strings.Count()) + unique;
+    for (std::uint32_t n = 0; n < unique && !sst.AtEnd(); ++n) {
         const std::uint16_t count = sst.U16();
         const std::uint8_t flags = sst.U8();
         if (flags & ~0x0D) {
@@ -496,8 +512,9 @@ void ReadSST(TBIFFReadState& state, std::uint16_t length) {
             runs.push_back({first, sst.U16()});
         }
         sst.Bytes(nullptr, phoneticSize); // East Asian reading data is not kept
-        state.Book.Strings.AppendString(std::move(text), std::move(runs));
+        strings.AppendString(std::move(text), std::move(runs));
     }
+    state.SstEnd = std::uint64_t(strings.Count());
 }
 
 bool HandleRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body) {
@@ -507,6 +524,9 @@ bool HandleRecord(TBIFFReadState& state, std::uint16_t id, const TBIFFBody& body
         return true;
     case brDATEMODE:
         state.Book.Date1904 = body.U16(0) == 1;
+        return true;
+    case brCODEPAGE:
+        state.CodePage = body.U16(0);
         return true;
     case brFONT:
     case brFONT3:

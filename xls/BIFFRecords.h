@@ -10,7 +10,9 @@
 // SHRFMLA or ARRAY) read them from the stream themselves.
 //
 // Eight-bit texts of BIFF8 are Latin-1 code points ("compressed" UTF-16);
-// eight-bit texts of the older versions are in the Chinese ANSI code page.
+// eight-bit texts of the older versions are in the code page that the
+// CODEPAGE record names (BIFFCodePage.h), the Chinese ANSI code page when
+// there is none.
 #pragma once
 
 #include "xls/BIFFStream.h"
@@ -88,6 +90,12 @@ struct TBIFFReadState {
     // sets it to the record it looked at last.
     std::uint16_t RecordId = 0;
     TXLSFormulaHelper Formula;
+    // The CODEPAGE record's code page; 0 until one is read.
+    std::uint16_t CodePage = 0;
+    // The entries of the shared string table that the SST record filled, and
+    // the end that it declared (more than it held in some files).
+    std::uint64_t SstEnd = 0;
+    std::uint64_t SstDeclaredEnd = 0;
     // For the hints: a RECALCID record, formula results of "empty text" and
     // of any other kind.
     bool RecalcId = false;
@@ -99,14 +107,15 @@ struct TBIFFReadState {
 std::u16string ReadUnicodeString(const TBIFFBody& body, std::size_t at, std::size_t count);
 // One byte per character, each the code point of its value.
 std::u16string WidenBytes(std::span<const std::uint8_t> bytes);
-// Eight-bit text of the given version: widened for BIFF8, from code page 936 before.
-std::u16string DecodeBytes(TExcelVersion version, std::span<const std::uint8_t> bytes);
+// Eight-bit text of the read: widened for BIFF8, from the read's code page before.
+std::u16string DecodeBytes(const TBIFFReadState& state, std::span<const std::uint8_t> bytes);
 
 // The value of an RK number.
 double DecodeRK(std::uint32_t rk);
 
 // Reads the SST body of that length and its CONTINUE records into the
-// workbook's shared string table.
+// workbook's shared string table. The strings end where the records end,
+// also when the SST declared more of them.
 void ReadSST(TBIFFReadState& state, std::uint16_t length);
 
 // Handles a record of the globals or a worksheet whose body has been read;

@@ -83,17 +83,34 @@ TExcelVersion TXLSStream::Open(std::span<const std::uint8_t> content) {
 }
 
 TExcelVersion TXLSStream::OpenDocument(const TCompoundFile& document) {
-    TExcelVersion version = xvNone;
+    TExcelVersion named = xvNone;
     if (auto workbook = document.FindStream(u"Workbook")) {
         Stream = std::move(*workbook);
-        version = xvExcel97;
+        named = xvExcel97;
     } else if (auto book = document.FindStream(u"Book")) {
         Stream = std::move(*book);
-        version = xvExcel50;
+        named = xvExcel50;
+    } else if (document.FindStream(u"EncryptionInfo") && document.FindStream(u"EncryptedPackage")) {
+        EncryptedPackage = true;
+        return xvNone;
     } else {
         throw EXLSError("The file is not an Excel workbook");
     }
     IndexExtents();
+    const TExcelVersion version = VersionOfFirstBOF();
+    return version != xvNone ? version : named;
+}
+
+// The version field of a BIFF5 or BIFF8 BOF: 0x0500 or 0x0600.
+TExcelVersion TXLSStream::VersionOfFirstBOF() {
+    std::uint16_t id = 0, length = 0;
+    std::uint8_t field[2];
+    TExcelVersion version = xvNone;
+    if (ReadHeader(id, length) == 4 && id == 0x0809 && length >= 2 && ReadUndecrypted(field, 2) == 2) {
+        const unsigned number = field[0] | field[1] << 8;
+        version = number == 0x0600 ? xvExcel97 : number == 0x0500 ? xvExcel50 : xvNone;
+    }
+    Seek(0);
     return version;
 }
 

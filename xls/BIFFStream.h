@@ -1,11 +1,14 @@
 // The workbook stream of a binary workbook as BIFF records.
 //
-// TXLSStream reads the workbook stream: the "Workbook" (BIFF8) or "Book"
-// (BIFF5) stream of a compound document, or a whole plain file for the older
-// BIFF2-BIFF4 workbooks. It reads record headers and bodies and, once a
-// FILEPASS record has been verified, decrypts every body byte at its stream
-// offset; headers and BOF bodies stay clear. Reads never pass the end of the
-// stream; they answer how much they read.
+// TXLSStream reads the workbook stream: the "Workbook" or "Book" stream of a
+// compound document, whose first BOF record tells BIFF8 from BIFF5 (the
+// name does so only when that BOF names neither), or a whole plain file for
+// the older BIFF2-BIFF4 workbooks. A compound document that holds an
+// encrypted Office Open XML package (EncryptionInfo and EncryptedPackage
+// streams) instead of a workbook stream is noted as such. It reads record
+// headers and bodies and, once a FILEPASS record has been verified, decrypts
+// every body byte at its stream offset; headers and BOF bodies stay clear.
+// Reads never pass the end of the stream; they answer how much they read.
 //
 // Of a named file only the container's header, FAT and directory are read
 // to find the stream; then the stream's bytes are read from the file through
@@ -34,14 +37,17 @@ public:
     ~TXLSStream();
 
     // Reads the named file and opens its workbook stream; the version found:
-    // xvExcel97 for a "Workbook" stream, xvExcel50 for "Book", xvExcel21 to
+    // xvExcel97 or xvExcel50 by the stream's first BOF (by its name,
+    // "Workbook" or "Book", when the BOF gives neither), xvExcel21 to
     // xvExcel40 for a plain file that starts with that BIFF version's BOF,
-    // xvNone for any other plain file.
+    // xvNone for any other plain file and for an encrypted package.
     TExcelVersion OpenRead(const std::string& fileName);
     // The same on a copy of a file's content.
     TExcelVersion OpenRead(std::vector<std::uint8_t> content);
 
     bool IsPlainFile() const { return Plain; }
+    // A compound document holding a password-protected .xlsx package.
+    bool IsEncryptedPackage() const { return EncryptedPackage; }
     std::uint64_t Size() const { return Stream.Size; }
     std::uint64_t Position() const { return Pos; }
     void Seek(std::uint64_t pos);
@@ -84,6 +90,9 @@ private:
     // size bytes that start with head.
     TExcelVersion OpenDocument(const TCompoundFile& document);
     TExcelVersion OpenPlain(std::uint64_t size, std::span<const std::uint8_t> head);
+    // The version that the stream's first record names when it is a BIFF5
+    // or BIFF8 BOF, else xvNone; the stream is left at its start.
+    TExcelVersion VersionOfFirstBOF();
     void IndexExtents();
     // The next count bytes when they lie together in memory, else null.
     const std::uint8_t* Contiguous(std::size_t count) const {
@@ -113,6 +122,7 @@ private:
     std::uint64_t FastBegin = 0;
     std::uint64_t FastEnd = 0;
     bool Plain = false;
+    bool EncryptedPackage = false;
     bool Decrypting = false;
     TBIFFCipher Cipher;
 };

@@ -36,6 +36,7 @@ void TXLSBook::Clear() {
 }
 
 void TXLSBook::Read() {
+    ErrorManager.ClearLastError();
     const std::string extension = LowerExtension(FileName);
     if (extension == ".xls" || extension == ".xlm") {
         Clear();

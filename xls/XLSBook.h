@@ -27,7 +27,11 @@ public:
     TExcelVersion Version() const { return BookVersion; }
     TXLSErrorManager& Errors() { return ErrorManager; }
 
-    // Reads the file named by Filename; raises on any failure.
+    // Reads the file named by Filename; raises EXLSError on any failure.
+    // Errors().LastError() then tells a numbered failure (XLSErrors.h) from
+    // any other (0): XLSErrPasswordMissing (1003) for a workbook that needs
+    // a password, an .xls encrypted with one other than the format's
+    // default or a password-protected .xlsx, whatever the file's name.
     void Read();
 
     int SheetCount() const { return static_cast<int>(Data.Worksheets.size()); }

@@ -1,6 +1,9 @@
 // The reader's numbered errors. TXLSErrorManager raises EXLSError with the
 // message "E<number>: <text>", counting the errors and remembering the last
-// number, so that callers and tests can tell which check failed. Warnings
+// number, so that callers and tests can tell which check failed: after a
+// failed TXLSBook::Read, Errors().LastError() is that number (for instance
+// XLSErrPasswordMissing for a workbook, .xls or .xlsx, that needs a
+// password), 0 when the read failed for any other reason. Warnings
 // (things a reader passes over, such as elements it does not know) are kept
 // with their number and never end a read; a hostile file cannot make the
 // list grow without bound.
@@ -22,7 +25,10 @@ public:
     [[noreturn]] void Error(int number);
 
     int Count() const { return ErrorCount; }
+    // The number of the last error raised; 0 when none has been since
+    // ClearLastError (which every read of TXLSBook begins with).
     int LastError() const { return LastNumber; }
+    void ClearLastError() { LastNumber = 0; }
 
     struct TWarning {
         int Number;

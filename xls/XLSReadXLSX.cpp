@@ -16,7 +16,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -181,7 +180,57 @@ enum class TNode : std::uint8_t {
     Leaf, // read through its attributes alone
 };
 
-// A string item: its direct text, or its runs with their fonts.
+// The value of a hexadecimal digit; -1 for any other character.
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of an escape "_xHHHH_" at text[at]; nothing when none stands there.
+std::optional<char16_t> EscapeAt(std::u16string_view text, std::size_t at) {
+    if (text.size() - at < 7 || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_') return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return static_cast<char16_t>(value);
+}
+
+// A string's text with its escapes decoded: "_xHHHH_" stands for the UTF-16
+// unit HHHH, which is how Excel writes the characters XML cannot carry (a CR
+// as "_x000D_"); "_x005F_" is an underscore written so that the text after
+// it is not taken for an escape. Left to right, so "_x005F_x000D_" reads as
+// the seven characters "_x000D_". A NUL becomes U+FFFD.
+std::u16string Unescaped(std::u16string text) {
+    std::size_t at = text.find(u"_x");
+    if (at == std::u16string::npos) return text;
+    std::u16string out(text, 0, at);
+    while (at < text.size()) {
+        if (const auto unit = EscapeAt(text, at)) {
+            out += *unit == 0 ? u'\uFFFD' : *unit;
+            at += 7;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// Whether an element keeps the blanks at the ends of its text (xml:space="preserve").
+bool PreservesSpace(const TXMLElement& element) {
+    for (const TXMLAttribute& a : element.Attributes)
+        if (a.Prefix == "xml" && a.Local == "space") return XMLValue(a) == "preserve";
+    return false;
+}
+
+// A string item (si, is): its direct text and its runs with their fonts,
+// the direct text first. Each <t> is read as Excel reads it: entities
+// decoded, line ends as LF, the blanks at either end dropped unless the <t>
+// keeps them; its escapes are decoded as the item's texts are taken.
 struct TRichText {
     struct TRun {
         std::string Text;
@@ -195,12 +244,40 @@ struct TRichText {
         Plain.clear();
         Runs.clear();
     }
+
+    // A <t> opens: of the direct text, or of the last run.
+    void BeginText(const TXMLElement& t, bool ofRun) {
+        TextOfRun = ofRun && !Runs.empty();
+        std::string& target = Target();
+        TextStart = target.size();
+        KeepBlanks = PreservesSpace(t);
+    }
+    void AppendText(const TXMLText& text) { XMLAppendText(text, Target()); }
+    // The <t> closes: its blanks at either end go unless kept.
+    void EndText() {
+        if (KeepBlanks) return;
+        std::string& target = Target();
+        std::size_t end = target.size();
+        while (end > TextStart && IsBlank(target[end - 1])) --end;
+        std::size_t start = TextStart;
+        while (start < end && IsBlank(target[start])) ++start;
+        target.resize(end);
+        target.erase(TextStart, start - TextStart);
+    }
+
+    static std::u16string Decoded(const std::string& text) { return Unescaped(Utf8ToUtf16(text)); }
     std::u16string Joined() const {
-        if (Runs.empty()) return Utf8ToUtf16(Plain);
-        std::u16string text;
-        for (const TRun& run : Runs) text += Utf8ToUtf16(run.Text);
+        std::u16string text = Decoded(Plain);
+        for (const TRun& run : Runs) text += Decoded(run.Text);
         return text;
     }
+
+private:
+    std::string& Target() { return TextOfRun ? Runs.back().Text : Plain; }
+
+    bool TextOfRun = false;
+    std::size_t TextStart = 0;
+    bool KeepBlanks = false;
 };
 
 class TPartHandler : public TXMLHandler {
@@ -259,7 +336,10 @@ protected:
         const std::string_view name = element.Local;
         switch (parent) {
         case TNode::RichItem:
-            if (XMLNameIs(name, "t")) return TNode::RichText;
+            if (XMLNameIs(name, "t")) {
+                rich.BeginText(element, false);
+                return TNode::RichText;
+            }
             if (XMLNameIs(name, "r")) {
                 rich.Runs.emplace_back();
                 return TNode::RichRun;
@@ -267,7 +347,10 @@ protected:
             if (IsOneOf(name, {"rPh", "phoneticPr", "extLst"})) return std::nullopt;
             break;
         case TNode::RichRun:
-            if (XMLNameIs(name, "t")) return TNode::RichRunText;
+            if (XMLNameIs(name, "t")) {
+                rich.BeginText(element, true);
+                return TNode::RichRunText;
+            }
             if (XMLNameIs(name, "rPr")) {
                 rich.Runs.back().HasProperties = true;
                 return TNode::RichRunProps;
@@ -282,8 +365,10 @@ protected:
         return Unknown(element);
     }
     static void RichCharacters(TNode node, const TXMLText& text, TRichText& rich) {
-        if (node == TNode::RichText) XMLAppendText(text, rich.Plain);
-        else if (node == TNode::RichRunText) XMLAppendText(text, rich.Runs.back().Text);
+        if (node == TNode::RichText || node == TNode::RichRunText) rich.AppendText(text);
+    }
+    static void RichClosed(TNode node, TRichText& rich) {
+        if (node == TNode::RichText || node == TNode::RichRunText) rich.EndText();
     }
 
     std::vector<TNode> Stack{TNode::Document};
@@ -397,26 +482,29 @@ private:
     bool TextChildRead(TNode parent, const TXMLElement& e, const TXMLElement& child, const TXMLText& text) override {
         if (parent != TNode::Sst || !XMLNameIs(e.Local, "si") || !XMLNameIs(child.Local, "t")) return false;
         Item.Clear();
-        XMLAppendText(text, Item.Plain);
+        Item.BeginText(child, false);
+        Item.AppendText(text);
+        Item.EndText();
         Closed(TNode::RichItem);
         return true;
     }
 
-    // A plain item as it is; an item of runs as their joined text, with a
-    // formatting run for every run but a first one without properties.
+    // A plain item as it is; an item of runs as its direct text followed by
+    // the runs' texts, with a formatting run for every run but a first one
+    // without properties.
     void Closed(TNode node) override {
-        if (node != TNode::RichItem) return;
+        if (node != TNode::RichItem) return RichClosed(node, Item);
         if (Item.Runs.empty()) {
-            Data.Strings.AppendString(Utf8ToUtf16(Item.Plain));
+            Data.Strings.AppendString(TRichText::Decoded(Item.Plain));
             return;
         }
-        std::u16string text;
+        std::u16string text = TRichText::Decoded(Item.Plain);
         std::vector<TXLSFormatRun> runs;
         for (std::size_t i = 0; i < Item.Runs.size(); ++i) {
             const TRichText::TRun& run = Item.Runs[i];
             if ((i > 0 || run.HasProperties) && text.size() <= 0xFFFF)
                 runs.push_back({static_cast<std::uint16_t>(text.size()), FontIndex(run.Font)});
-            text += Utf8ToUtf16(run.Text);
+            text += TRichText::Decoded(run.Text);
         }
         Data.Strings.AppendString(std::move(text), std::move(runs));
     }
@@ -669,8 +757,8 @@ private:
             child.Local[0] != 'v')
             return false;
         BeginCell(e);
-        // A value without references, as nearly all are, is read where it stands.
-        if (text.Escaped && !std::memchr(text.Bytes.data(), '&', text.Bytes.size())) ValueText = text.Bytes;
+        // A value without references or CRs, as nearly all are, is read where it stands.
+        if (text.Escaped && XMLIsLiteral(text.Bytes)) ValueText = text.Bytes;
         else AppendValue(text);
         StoreCell();
         return true;
@@ -690,6 +778,7 @@ private:
     void Closed(TNode node) override {
         if (node == TNode::Cell) StoreCell();
         else if (node == TNode::Row) EndRow();
+        else RichClosed(node, Inline);
     }
 
     // A row without r follows the previous one.
@@ -806,9 +895,12 @@ private:
         if (HasFormula) StoreFormulaCell();
         else if (const TFormulaAreas::TEntry* area = Areas.Find(Col, Row)) StoreAreaMember(*area);
         else if (!ValueText.empty()) StoreValue();
-        else if (Type == stctInlineStr) Store.StoreText(Col, Row, Inline.Joined(), Format);
+        else if (Type == stctInlineStr) Store.StoreText(Col, Row, InlineText(), Format);
         else Store.StoreBlank(Col, Row, Format);
     }
+
+    // An inline string cell's text: its is element, else its value.
+    std::u16string InlineText() const { return HasInline ? Inline.Joined() : Utf8ToUtf16(ValueText); }
 
     void StoreValue() {
         switch (Type) {
@@ -830,6 +922,7 @@ private:
             Store.StoreDateText(Col, Row, Utf8ToUtf16(ValueText), Format);
             break;
         case stctInlineStr:
+            Store.StoreText(Col, Row, InlineText(), Format);
             break;
         }
     }
@@ -873,7 +966,7 @@ private:
             Formula.SetResultText(Strings.GetString(SharedStringIndex()));
             break;
         case stctInlineStr:
-            Formula.SetResultText(Inline.Joined());
+            Formula.SetResultText(InlineText());
             break;
         }
     }

@@ -7,19 +7,24 @@
 // part's relationships once, so that cycles and parts reached along several
 // paths cost nothing more, and finds the workbook. Part names are resolved
 // from relationship targets against the source part's folder ("../" steps
-// up) and looked up in the archive ignoring case.
+// up) and looked up in the archive ignoring case (and the direction of the
+// slashes in its entry names).
 //
 // TXLSReadXLSX reads a package into the workbook data: the shared strings
-// (rich runs kept as formatting runs, phonetic data dropped), the sheet list
-// in the order of the workbook part, and every worksheet's cells into its
-// cell store. Worksheet XML is streamed: each cell is stored when its element
-// ends and nothing else of a sheet is kept, except the array-formula areas
-// and shared-formula masters the later cells of that sheet refer to. Chart
-// sheets become sheets without cells. Of the styles only the number formats
-// are read, for the hints on which cells show dates; a cell's format index
-// is its style number as the file gives it. A formula without a cached
-// result is stored with a stand-in noted as missing; a date cell (t="d")
-// as its text, noted as a date.
+// (a string's direct text followed by its rich runs, the runs kept as
+// formatting runs, phonetic data dropped), the sheet list in the order of
+// the workbook part, and every worksheet's cells into its cell store. The
+// texts of shared and inline strings are read as Excel reads them: the
+// blanks at the ends of a text not marked xml:space="preserve" are dropped
+// and the "_xHHHH_" escapes decoded. Worksheet XML is streamed: each cell is
+// stored when its element ends and nothing else of a sheet is kept, except
+// the array-formula areas and shared-formula masters the later cells of that
+// sheet refer to. Chart sheets become sheets without cells. An inline
+// string cell reads its is element, also when it carries a value beside it.
+// Of the styles only the number formats are read, for the hints on which
+// cells show dates; a cell's format index is its style number as the file
+// gives it. A formula without a cached result is stored with a stand-in
+// noted as missing; a date cell (t="d") as its text, noted as a date.
 #pragma once
 
 #include "xls/XLSWorkbookData.h"

@@ -132,6 +132,22 @@ void TXMLHandler::TextChild(const TXMLElement& element, const TXMLElement& child
     EndElement();
 }
 
+void XMLAppendLiteral(std::string_view raw, std::string& out) {
+    std::size_t cr = raw.find('\r');
+    if (cr == std::string_view::npos) {
+        out.append(raw);
+        return;
+    }
+    std::size_t i = 0;
+    for (; cr != std::string_view::npos; cr = raw.find('\r', i)) {
+        out.append(raw.substr(i, cr - i));
+        out += '\n';
+        i = cr + 1;
+        if (i < raw.size() && raw[i] == '\n') ++i;
+    }
+    out.append(raw.substr(i));
+}
+
 void XMLAppendDecoded(std::string_view raw, std::string& out) {
     std::size_t i = 0;
     while (i < raw.size()) {
@@ -140,10 +156,10 @@ void XMLAppendDecoded(std::string_view raw, std::string& out) {
         const std::size_t amp = found ? static_cast<std::size_t>(found - bytes) : std::string_view::npos;
         const std::size_t semi = amp == std::string_view::npos ? amp : raw.find(';', amp + 1);
         if (semi == std::string_view::npos) {
-            out.append(raw.substr(i));
+            XMLAppendLiteral(raw.substr(i), out);
             return;
         }
-        out.append(raw.substr(i, amp - i));
+        XMLAppendLiteral(raw.substr(i, amp - i), out);
         const std::string_view name = raw.substr(amp + 1, semi - amp - 1);
         if (name == "lt") out += '<';
         else if (name == "gt") out += '>';
@@ -157,7 +173,7 @@ void XMLAppendDecoded(std::string_view raw, std::string& out) {
 
 void XMLAppendText(const TXMLText& text, std::string& out) {
     if (text.Escaped) XMLAppendDecoded(text.Bytes, out);
-    else out.append(text.Bytes);
+    else XMLAppendLiteral(text.Bytes, out);
 }
 
 std::string XMLValue(const TXMLAttribute& attribute) {

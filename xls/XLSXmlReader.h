@@ -7,8 +7,9 @@
 // child of text alone (a cell and its value) may come as one event instead
 // of five. Nothing of the document is kept beyond a hash of each open
 // element's name, so a worksheet of any size is read in constant memory.
-// Entities are decoded only when a handler asks for a text (XMLAppendText),
-// so attributes and texts that no one reads cost nothing.
+// Entities are decoded, and line ends turned into LF, only when a handler asks
+// for a text (XMLAppendText), so attributes and texts that no one reads cost
+// nothing.
 //
 // Documents must be UTF-8 (an encoding declaration naming anything else is
 // refused). Comments and processing instructions are skipped, CDATA sections
@@ -77,9 +78,20 @@ inline bool XMLNameIs(std::string_view name, std::string_view expected) { return
 // Appends the decoded bytes of raw to out: the five predefined entities and
 // numeric character references become their characters, any other reference
 // from "&" to the next ";" is dropped, and an "&" without a following ";"
-// stays as it is.
+// stays as it is. Line ends are read as XML reads them: a CR LF pair or a
+// lone CR written in the text becomes one LF, while a CR written as "&#13;"
+// stays a CR.
 void XMLAppendDecoded(std::string_view raw, std::string& out);
+// Text without references (CDATA content): only its line ends are read so.
+void XMLAppendLiteral(std::string_view raw, std::string& out);
 void XMLAppendText(const TXMLText& text, std::string& out);
+// Whether raw decodes to itself: no reference and no CR in it. Inline: a
+// sheet asks it of every value.
+inline bool XMLIsLiteral(std::string_view raw) {
+    for (const char c : raw)
+        if (c == '&' || c == '\r') return false;
+    return true;
+}
 // The decoded value of an attribute.
 std::string XMLValue(const TXMLAttribute& attribute);
 

@@ -44,10 +44,14 @@ bool HasSignature(std::span<const std::uint8_t> data, std::size_t pos, std::uint
     return Fits(data, pos, 4) && U32(data, pos) == signature;
 }
 
-std::string FoldCase(std::string_view name) {
+// The key a name is looked up by: A to Z in lower case, and "\" as "/",
+// since some writers separate the folders of entry names with backslashes.
+std::string FoldName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded)
+    for (char& c : folded) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\') c = '/';
+    }
     return folded;
 }
 
@@ -312,11 +316,11 @@ void TXLSZipArchive::ScanLocalHeaders() {
 
 void TXLSZipArchive::IndexNames() {
     ByFoldedName.clear();
-    for (int i = 0; i < Count(); ++i) ByFoldedName.try_emplace(FoldCase(Entries[static_cast<std::size_t>(i)].Name), i);
+    for (int i = 0; i < Count(); ++i) ByFoldedName.try_emplace(FoldName(Entries[static_cast<std::size_t>(i)].Name), i);
 }
 
 int TXLSZipArchive::Find(std::string_view name) const {
-    const auto found = ByFoldedName.find(FoldCase(name));
+    const auto found = ByFoldedName.find(FoldName(name));
     return found == ByFoldedName.end() ? -1 : found->second;
 }
 

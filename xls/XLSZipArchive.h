@@ -90,7 +90,7 @@ public:
     int Count() const { return static_cast<int>(Entries.size()); }
     const TXLSZipEntry& Entry(int index) const { return Entries.at(static_cast<std::size_t>(index)); }
     // Index of the first entry whose name equals name apart from the case of
-    // A to Z; -1 when none does.
+    // A to Z and with "\" read as "/"; -1 when none does.
     int Find(std::string_view name) const;
     // "Can not find file <name> in ZIP" when there is no such entry.
     std::unique_ptr<TXLSZipStream> OpenEntry(std::string_view name) const;

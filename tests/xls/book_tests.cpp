@@ -234,6 +234,33 @@ TEST(xlsBook, EncryptedWorkbooks) {
         << message;
     EXPECT_EQ(encrypted.Errors().LastError(), 1003);
     EXPECT_EQ(encrypted.SheetCount(), 0);
+    // The next read forgets the number.
+    ASSERT_EQ(ReadMessage(encrypted, Fixtures + "lo_biff8.xls"), "");
+    EXPECT_EQ(encrypted.Errors().LastError(), 0);
+}
+
+TEST(xlsBook, PasswordProtectedXlsxIsToldByItsErrorNumber) {
+    // A password-protected .xlsx is a compound document holding the package
+    // encrypted (EncryptedPackage: its size, then cipher blocks) and how
+    // (EncryptionInfo: version 4.4, then the XML of the agile method).
+    const TBytes info = TLe().U16(4).U16(4).U32(0x40).Text("<?xml version=\"1.0\"?><encryption/>").Bytes;
+    const TBytes package = TLe().U32(4000).U32(0).Raw(TBytes(4096, 0x5A)).Bytes;
+    const TBytes file = CompoundDocument({{u"EncryptionInfo", info}, {u"EncryptedPackage", package}});
+    for (const std::string name : {"protected.xlsx", "protected.xls", "protected.dat"}) {
+        TXLSBook book;
+        EXPECT_EQ(ReadMessage(book, Save(name, file)),
+                  "E1003: File is encrypted, password missing. If you think the file is unencrypted, try "
+                  "\"VelvetSweatshop\"")
+            << name;
+        EXPECT_EQ(book.Errors().LastError(), XLSErrPasswordMissing) << name;
+        EXPECT_EQ(book.SheetCount(), 0) << name;
+    }
+    // Either stream alone is no workbook.
+    for (const char16_t* stream : {u"EncryptionInfo", u"EncryptedPackage"}) {
+        TXLSBook book;
+        EXPECT_EQ(ReadMessage(book, Save("half.xlsx", CompoundDocument(stream, package))), "The file is not an Excel workbook");
+        EXPECT_EQ(book.Errors().LastError(), 0);
+    }
 }
 
 TEST(xlsBook, LargeFileIsReadWholeAcrossItsReadingWindows) {

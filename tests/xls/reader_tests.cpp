@@ -249,6 +249,20 @@ TEST(xlsBiffRecords, SharedStringsAcrossContinueRecords) {
     EXPECT_EQ(compressed.At(0, 0, 0), TCellValue(u"\u00E9"));
 }
 
+TEST(xlsBiffRecords, SstDeclaringMoreStringsThanItHolds) {
+    // Four strings declared, two held: the two are read, cells of the other
+    // two declared entries are empty texts; an index beyond them still fails.
+    const TBytes strings = Sst(TLe().U16(1).U8(0).Text("a").U16(1).U8(0).Text("b").Bytes, 4);
+    const TBytes cells = Concat({LabelSst(0, 0, 0), LabelSst(0, 1, 1), LabelSst(0, 2, 2), LabelSst(0, 3, 3)});
+    TRead read;
+    ASSERT_EQ(read.From(Workbook8(strings, {cells})), "");
+    const TCellValue expected[] = {u"a", u"b", u"", u""};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(read.At(0, 0, row), expected[row]) << row;
+
+    TRead beyond;
+    EXPECT_TRUE(beyond.From(Workbook8(strings, {LabelSst(0, 0, 4)})).ends_with("\rIndex out of range"));
+}
+
 TEST(xlsBiffRecords, ReadErrorsAreWrappedWithTheRecord) {
     const struct { const char* name; TBytes globals; TBytes sheet; std::string ending; } cases[] = {
         {"string type", Sst(TLe().U16(1).U8(0x02).Text("a").Bytes, 1), {}, "\rSTT: Unhandled string type in Read (02)"},
@@ -341,6 +355,62 @@ TEST(xlsBiffRecords, OlderPlainFiles) {
                     .ends_with("\rBIFF4 Workbook unhandled"));
     TRead other;
     EXPECT_EQ(other.From({'P', 'K', 3, 4, 0, 0}), "The file is not an Excel workbook");
+}
+
+// A BIFF5 workbook stream: BOF, the globals (extra records, then one
+// BOUNDSHEET with an 8-bit name), the sheet's records.
+TBytes Workbook5(const TBytes& globals, const TBytes& sheetName, const TBytes& sheet) {
+    return Concat({
+        Record(0x0809, TLe().U16(0x0500).U16(0x05).U32(0).Bytes), globals,
+        Record(0x0085, TLe().U32(0).U8(0).U8(0).U8(std::uint8_t(sheetName.size())).Raw(sheetName).Bytes), Eof(),
+        Record(0x0809, TLe().U16(0x0500).U16(0x10).U32(0).Bytes), sheet, Eof(),
+    });
+}
+
+TEST(xlsBiffRecords, Biff5TextsInTheirCodePage) {
+    // Sheet name and LABEL in the code page of the CODEPAGE record; without
+    // one, or with one that has no table here, in GBK.
+    const TBytes gbk = {0xC0, 0xFB, 0xC8, 0xF3};  // 利润
+    const struct { int codePage; TBytes bytes; std::u16string text; } cases[] = {
+        {1252, {'F', 'e', 's', 't', 'i', 'v', 'i', 't', 0xE0, 0x80, 0x81}, u"Festivit\u00E0\u20AC\uFFFD"},
+        {32769, {'c', 'a', 'f', 0xE9}, u"caf\u00E9"},
+        {1250, {0x8A, 'k', 'o', 'd', 'a'}, u"\u0160koda"},
+        {1251, {0xCF, 0xF0, 0xE8}, u"\u041F\u0440\u0438"},
+        {1253, {0xC1, 0xE8}, u"\u0391\u03B8"},
+        {874, {0xA1, 'x'}, u"\u0E01x"},
+        {936, gbk, u"利润"},
+        {-1, gbk, u"利润"},
+        {932, gbk, u"利润"},
+    };
+    for (const auto& c : cases) {
+        const TBytes globals = c.codePage < 0 ? TBytes{} : Record(0x0042, TLe().U16(std::uint16_t(c.codePage)).Bytes);
+        const TBytes label = Record(0x0204, TLe().U16(0).U16(0).U16(15).U16(std::uint16_t(c.bytes.size())).Raw(c.bytes).Bytes);
+        TRead read;
+        ASSERT_EQ(read.From(CompoundDocument(u"Book", Workbook5(globals, c.bytes, label))), "") << c.codePage;
+        EXPECT_EQ(read.Book.Worksheets.at(0)->Name(), c.text) << c.codePage;
+        EXPECT_EQ(read.At(0, 0, 0), TCellValue(c.text)) << c.codePage;
+    }
+}
+
+TEST(xlsBiffRecords, VersionFromTheFirstBofNotTheStreamName) {
+    // A BIFF8 stream named "Book" reads as BIFF8, a BIFF5 stream named
+    // "Workbook" as BIFF5; a BOF that names neither leaves it to the name.
+    const TBytes biff8 = Concat({Bof8(0x05), BoundSheet8("Sheet1"), Eof(), Bof8(0x10), Number(0, 0, 1), Eof()});
+    const TBytes biff5 = Workbook5({}, {'S', 'h', 'e', 'e', 't', '1'}, Number(0, 0, 1));
+    TBytes unnamed = biff8;
+    unnamed[4] = unnamed[5] = 0;  // the first BOF's version field
+    const struct { const char* name; std::u16string stream; TBytes records; TExcelVersion version; } cases[] = {
+        {"BIFF8 in Book", u"BOOK", biff8, xvExcel97},
+        {"BIFF5 in Workbook", u"Workbook", biff5, xvExcel50},
+        {"unnamed version in Workbook", u"Workbook", unnamed, xvExcel97},
+    };
+    for (const auto& c : cases) {
+        TRead read;
+        ASSERT_EQ(read.From(CompoundDocument(c.stream, c.records)), "") << c.name;
+        EXPECT_EQ(read.Biff.Version(), c.version) << c.name;
+        EXPECT_EQ(read.Book.Worksheets.at(0)->Name(), u"Sheet1") << c.name;
+        EXPECT_EQ(read.At(0, 0, 0), TCellValue(1.0)) << c.name;
+    }
 }
 
 TEST(xlsBiffRecords, Biff5BookStream) {

@@ -1,8 +1,8 @@
 // Real .xlsx files through the reader front: values written by LibreOffice,
-// gnumeric, openpyxl and Python's zipfile, dates and formulas never computed,
-// the choice between the package and the binary path by name, and every
-// truncation and many byte flips of small fixtures ending in values or the
-// reader's exception.
+// gnumeric, openpyxl and Python's zipfile (also texts as Excel writes them),
+// dates and formulas never computed, the choice between the package and the
+// binary path by name, and every truncation and many byte flips of small
+// fixtures ending in values or the reader's exception.
 #include "xls/XLSBook.h"
 #include "xls/XLSReadXLSX.h"
 
@@ -35,7 +35,7 @@ TEST(XlsxFixtures, ValuesWrittenByRealProgramsAreRead) {
         {"lo_features.xlsx", "资产负债表", 2, 5, u"line one\nline two"},
         {"lo_features.xlsx", "Second", 1, 3, u"  padded  "},        // text result of a formula
         {"gnumeric_features.xlsx", "资产负债表", 0, 1, u"普通粗体斜体"}, // inline string of runs
-        {"gnumeric_features.xlsx", "Second", 1, 3, u"  padded  "},  // text result as a shared string
+        {"gnumeric_features.xlsx", "Second", 1, 3, u"padded"},  // text result as a shared string, blanks not kept
         {"gnumeric_features.xlsx", "资产负债表", 3, 6, 0.1},
         {"openpyxl_features.xlsx", "Sheet3", 16383, 1048575, u"corner"},
         {"openpyxl_features.xlsx", "利润表", 1, 1, u"#N/A"},
@@ -43,6 +43,13 @@ TEST(XlsxFixtures, ValuesWrittenByRealProgramsAreRead) {
         {"streamed_parts.xlsx", "现金流量表", 1, 0, u"東京"},        // phonetic run dropped
         {"streamed_parts.xlsx", "现金流量表", 5, 5, 10.0},          // cell without r
         {"streamed_parts.xlsx", "数据", 2, 2, 42.0},                // stored part, absolute target
+        {"excel_texts.xlsx", "文本", 0, 0, u"第一行\r\n第二行"},   // "_x000D_" and a newline
+        {"excel_texts.xlsx", "文本", 0, 1, u"两端空格"},             // blanks not kept
+        {"excel_texts.xlsx", "文本", 1, 1, u"  保留空格  "},         // blanks kept
+        {"excel_texts.xlsx", "文本", 0, 2, u"项目：货币资金"},       // direct text before a run
+        {"excel_texts.xlsx", "文本", 1, 2, u"_x000D_字面"},          // "_x005F_" before an escape
+        {"excel_texts.xlsx", "文本", 0, 3, u"内联\r\n文字"},         // inline string beside a value
+        {"excel_texts.xlsx", "文本", 1, 3, u"甲\n乙"},               // CR LF in the text
         {"commented.xlsx", "资产负债表", 1, 0, 1234.56},
         {"lo_features.XLSX", "资产负债表", 4, 0, 2469.12},
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,7 +78,7 @@ int Col(const std::string& cell) { return cell[0] - 'A'; }
 int Row(const std::string& cell) { return std::stoi(cell.substr(1)) - 1; }
 
 const std::string Sst =
-    "<sst><si><t>zero</t></si><si><t>  padded  </t></si>"
+    "<sst><si><t>zero</t></si><si><t xml:space=\"preserve\">  padded  </t></si>"
     "<si><r><t>a</t></r><r><rPr><b/><sz val=\"11\"/></rPr><t>b</t></r><rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh>"
     "<phoneticPr fontId=\"0\"/></si><si><t>fourth</t></si></sst>";
 
@@ -166,6 +167,53 @@ TEST(XlsxCells, RowAttributesAndRichSharedStrings) {
     const TXLSFont& font = read->Data.Fonts.at(strings.GetRuns(2)[0].Font);
     EXPECT_EQ(font.Weight, 700);
     EXPECT_EQ(font.Height, 220);
+}
+
+TEST(XlsxCells, TextsReadAsExcelReadsThem) {
+    // Escapes, line ends, blanks at the ends of a <t>, a direct text before
+    // runs; in shared strings, inline strings and values.
+    const std::string sst =
+        "<sst><si><t>ABC_x000D_\nDEF</t></si>"
+        "<si><t>_x005F_x000D_ _x0041__x4e2d_ _x00zz_ _x41_ _X0041_ _x0000_</t></si>"
+        "<si><t>crlf\r\nlone\rref&#13;end</t></si>"
+        "<si><t> \t unkept \r\n</t></si>"
+        "<si><t xml:space=\"preserve\">  kept  </t></si>"
+        "<si><t>plain </t><r><t>run </t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> bold</t></r></si>"
+        "<si><t>_xD83D__xDE00_</t></si>"
+        "<si><t>  a<!-- split -->  </t></si>"
+        "<si><t>_x0020_</t></si></sst>";
+    std::string row1 = "<row r=\"1\">";
+    for (int i = 0; i < 9; ++i)
+        row1 += "<c r=\"" + std::string(1, char('A' + i)) + "1\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    const std::string rows = row1 + "</row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><v>7</v><is><t>in_x000D_line\r\n</t></is></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><r><t>a </t></r><r><t xml:space=\"preserve\"> b</t></r></is></c>"
+        "<c r=\"C2\" t=\"inlineStr\"><v>value alone</v></c>"
+        "<c r=\"D2\" t=\"str\"><f>A1</f><v>x\r\ny</v></c><c r=\"E2\" t=\"d\"><v>x\ry</v></c></row>";
+    const auto read = Read(TTestPackage(rows, sst));
+    const TXLSWorksheet& sheet = *read->Data.Worksheets.at(0);
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"A1", u"ABC\r\nDEF"},
+        {"B1", u"_x000D_ A中 _x00zz_ _x41_ _X0041_ \uFFFD"},
+        {"C1", u"crlf\nlone\nref\rend"},
+        {"D1", u"unkept"},
+        {"E1", u"  kept  "},
+        {"F1", u"plainrun bold"},
+        {"G1", u"\U0001F600"},
+        {"H1", u"a"},
+        {"I1", u" "},
+        {"A2", u"in\rline"},
+        {"B2", u"a b"},
+        {"C2", u"value alone"},
+        {"D2", u"x\ny"},
+        {"E2", u"x\ny"},
+    };
+    for (const auto& [cell, text] : cases) EXPECT_EQ(sheet.GetCellValue(Col(cell), Row(cell)), TCellValue(text)) << cell;
+    // The direct text keeps the default font; the runs' formatting starts after it.
+    const auto& runs = read->Data.Strings.GetRuns(5);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].FirstChar, 8);
+    EXPECT_EQ(read->Data.Fonts.at(runs[0].Font).Weight, 700);
 }
 
 TEST(XlsxCells, DatesByStyleAndFormulasWithoutResults) {
@@ -312,6 +360,22 @@ TEST(XlsxPackage, BadPackagesFailWithTheirMessage) {
                                                                    {"rId3", "sharedStrings", "s2.xml"}})),
               std::string("OPC: only one item of type ") + Rel + "sharedStrings excpected");
     EXPECT_EQ(changed("xl/worksheets/sheet1.xml", ""), "Can not find file xl/worksheets/sheet1.xml in ZIP");
+}
+
+TEST(XlsxPackage, EntryNamesWithBackslashesAreFound) {
+    // Some writers separate the folders of entry names with "\\".
+    const TTestPackage package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", Sst);
+    TZipTestWriter zip;
+    for (const auto& [name, text] : package.Parts) {
+        std::string backslashed = name;
+        std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+        zip.Add({.Name = backslashed, .Data = text});
+    }
+    const std::string bytes = zip.Finish();
+    TXLSWorkbookData data;
+    TXLSReadXLSX(data).Read(ZipBytes(bytes));
+    ASSERT_EQ(data.Worksheets.size(), 1u);
+    EXPECT_EQ(data.Worksheets[0]->GetCellValue(0, 0), TCellValue(u"zero"));
 }
 
 TEST(XlsxPackage, SheetsFollowTheWorkbookPartAndChartSheetsHaveNoCells) {

@@ -84,12 +84,16 @@ TEST(XlsxXml, TextsAndValuesDecodeEntitiesAndCharacterReferences) {
         {"a & b", "a & b"},      // an ampersand without semicolon stays
         {"&#0;&#xD800;", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // not characters: U+FFFD
         {"&gtx;&lt", "&lt"},     // exact names only
+        {"a\r\nb\rc&#13;d\r", "a\nb\nc\rd\n"}, // line ends as XML reads them; a CR by reference stays
+        {"\r\r\n&amp;\r", "\n\n&\n"},
     };
     for (const TCase& c : cases) {
         std::string out;
         XMLAppendDecoded(c.Raw, out);
         EXPECT_EQ(out, c.Decoded) << c.Raw;
     }
+    // CDATA content: line ends alone.
+    EXPECT_EQ(Events("<t><![CDATA[a\r\nb\r&#13;]]></t>"), "S<t>a\nb\n&#13;/");
 }
 
 TEST(XlsxXml, MalformedDocumentsFailWithTheirMessage) {
