@@ -114,7 +114,7 @@ public:
     // What the file says about the result beyond its value, stored with it.
     enum TResultNote : std::uint8_t {
         rnDate = 8,     // typed as a date; the result is the date's text
-        rnBlank = 16,   // the binary format's "empty text" result
+        rnBlank = 16,   // the binary format's "empty text" result, a package's 0
         rnMissing = 32, // none at all: the result stored stands in for it
     };
     std::uint8_t ResultNotes = 0; // TResultNote bits

@@ -535,11 +535,19 @@ class TWorkbookHandler : public TPartHandler {
 public:
     using TPartHandler::TPartHandler;
     std::vector<TSheetEntry> Sheets;
+    // The workbook asks to be calculated in full when opened: its writer
+    // may not have computed the results it stored.
+    bool FullCalcOnLoad = false;
 
 private:
     std::optional<TNode> Opened(TNode parent, const TXMLElement& e) override {
         const std::string_view name = e.Local;
         if (parent == TNode::Document && XMLNameIs(name, "workbook")) return TNode::Workbook;
+        if (parent == TNode::Workbook && XMLNameIs(name, "calcPr")) {
+            const TXMLAttribute* full = e.Attribute("fullCalcOnLoad");
+            FullCalcOnLoad = full && (XMLValue(*full) == "1" || XMLValue(*full) == "true");
+            return std::nullopt;
+        }
         if (parent == TNode::Workbook) {
             if (XMLNameIs(name, "sheets")) return TNode::Sheets;
             if (IsOneOf(name, {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews",
@@ -660,6 +668,11 @@ public:
     TWorksheetHandler(const TXLSXWarning& warning, TXLSCellStore& store, const TXLSSharedStrings& strings,
                       std::string partName)
         : TPartHandler(warning), Store(store), Strings(strings), PartName(std::move(partName)) {}
+
+    // Formula results of the sheet: the number 0, as a writer that computes
+    // nothing stores for every formula, and any other result.
+    std::size_t ZeroResults = 0;
+    std::size_t OtherResults = 0;
 
 private:
     enum TCellType : std::uint8_t { stctB, stctN, stctD, stctE, stctS, stctStr, stctInlineStr };
@@ -945,12 +958,20 @@ private:
     void SetResult() {
         if (ValueText.empty() && !(Type == stctStr && HasValue) && !(Type == stctInlineStr && HasInline))
             return SetMissingResult();
+        ++OtherResults;
         switch (Type) {
         case stctB:
             Formula.SetResultBoolean(ParseBool(ValueText));
             break;
         case stctN:
             Formula.SetResultNumber(ParseNumber(ValueText));
+            if (Formula.ResultNumber == 0) {
+                // Kept as a blank result: it stands for none when the whole
+                // workbook has no other (TXLSCellHints::BlankResultsUncomputed).
+                Formula.ResultNotes |= TXLSFormulaHelper::rnBlank;
+                --OtherResults;
+                ++ZeroResults;
+            }
             break;
         case stctE:
             Formula.SetResultError(Utf8ToUtf16(ValueText));
@@ -1230,14 +1251,18 @@ void TXLSReadXLSX::Read(std::span<const std::uint8_t> file) {
         ParseDocument(*stream, handler);
     }
     for (TSheetEntry& entry : handler.Sheets) Data.AddWorksheet(std::move(entry.Name));
+    TFormulaResults results;
     for (std::size_t i = 0; i < handler.Sheets.size(); ++i) {
         TOPCItem* item = TOPCPackage::ChildById(workbook, handler.Sheets[i].RelationshipId);
         if (item && OPCIsRelationshipType(item->Type, "chartsheet")) continue;
         if (!item) throw EXLSError("Can not find worksheet in OPC");
         if (!OPCIsRelationshipType(item->Type, "worksheet"))
             throw EXLSError("OPC Item is not of excpected type \"" + OPCRelationshipType("worksheet") + "\"");
-        ReadSheet(*Data.Worksheets[i], *item);
+        ReadSheet(*Data.Worksheets[i], *item, results);
     }
+    // A workbook to be calculated on load whose every stored result is 0 was
+    // written by a program that computes nothing (it stores 0 for each).
+    Data.Hints.BlankResultsUncomputed = handler.FullCalcOnLoad && results.Zero > 0 && results.Other == 0;
 }
 
 void TXLSReadXLSX::ReadStyles(TOPCItem& item) {
@@ -1253,8 +1278,10 @@ void TXLSReadXLSX::ReadSharedStrings(TOPCItem& item) {
     ParseDocument(*stream, handler);
 }
 
-void TXLSReadXLSX::ReadSheet(TXLSWorksheet& sheet, TOPCItem& item) {
+void TXLSReadXLSX::ReadSheet(TXLSWorksheet& sheet, TOPCItem& item, TFormulaResults& results) {
     TWorksheetHandler handler(Warning, sheet.Cells(), Data.Strings, item.PartName);
     auto stream = Package.OpenPart(item);
     ParseDocument(*stream, handler);
+    results.Zero += handler.ZeroResults;
+    results.Other += handler.OtherResults;
 }

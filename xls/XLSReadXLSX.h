@@ -102,7 +102,12 @@ public:
 private:
     void ReadStyles(TOPCItem& item);
     void ReadSharedStrings(TOPCItem& item);
-    void ReadSheet(TXLSWorksheet& sheet, TOPCItem& item);
+    // How many formula results the sheets stored as 0 and otherwise.
+    struct TFormulaResults {
+        std::size_t Zero = 0;
+        std::size_t Other = 0;
+    };
+    void ReadSheet(TXLSWorksheet& sheet, TOPCItem& item, TFormulaResults& results);
 
     TXLSWorkbookData& Data;
     TXLSXWarning Warning;

@@ -50,10 +50,12 @@ enum class TCellKind { Plain, Date, UncachedFormula };
 // What a workbook tells about its cells beyond their values; the readers
 // fill it. DateFormats says, by the cell store's format index, which
 // formats show a number as a date or a time. BlankResultsUncomputed says
-// that the "empty text" results of a binary workbook's formulas stand for
-// results never computed: set when every formula of the workbook has one
-// and no recalculation engine is named (the file of a writer that computes
-// nothing).
+// that the blank results of the workbook's formulas stand for results never
+// computed: for a binary workbook the "empty text" result, set when every
+// formula of the workbook has one and no recalculation engine is named; for
+// a package the number 0, set when every stored result is 0 and the
+// workbook asks to be calculated in full on load (the files of writers that
+// compute nothing).
 struct TXLSCellHints {
     std::vector<bool> DateFormats;
     bool BlankResultsUncomputed = false;

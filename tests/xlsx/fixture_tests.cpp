@@ -73,10 +73,15 @@ TEST(XlsxFixtures, ValuesWrittenByRealProgramsAreRead) {
 TEST(XlsxFixtures, DatesAndUncomputedFormulasOfRealWriters) {
     // Column B of make_kinds.py's sheet, rows 1 to 19: P plain, D date, U
     // formula never computed. openpyxl leaves every formula without its
-    // result; LibreOffice computes them, ="" as an empty text.
+    // result; LibreOffice computes them, ="" as an empty text. xlsxwriter
+    // stores 0 for each and asks for a calculation on load; given results,
+    // it stores them, and an empty text as an empty value, which is read as
+    // openpyxl's missing one.
     const struct { const char* file; const char* kinds; } cases[] = {
         {"openpyxl_kinds.xlsx", "PPUUUDDDDDUPPPPDPPD"},
         {"lo_kinds.xlsx", "PPPPPDDDDDDPPPPDPPD"},
+        {"xlsxwriter_kinds.xlsx", "PPUUUDDDDDUPPPPDPPD"},
+        {"xlsxwriter_values.xlsx", "PPPUUDDDDDDPPPPDPPD"},
     };
     for (const auto& c : cases) {
         TXLSBook book;
