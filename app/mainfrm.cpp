@@ -1,8 +1,11 @@
 // The window is laid out with Qt layouts inside a 1-pixel sky-blue frame;
 // the client panel's size decides the step windows' size (they follow it
-// when it resizes). The wizard starts 50 ms after the first showing, so the
-// window is on the screen before the first step is built. The menu's items
-// are drawn by TMenuItemStyle: blue when selected, silver when disabled.
+// when it resizes). The window asks the window system for minimise and
+// maximise like a framed window, so the system's own maximise (keyboard,
+// task bar, screen edges) works where the platform gives it. The wizard
+// starts 50 ms after the first showing, so the window is on the screen
+// before the first step is built. The menu's items are drawn by
+// TMenuItemStyle: blue when selected, silver when disabled.
 #include "app/mainfrm.h"
 
 #include "app/appdata.h"
@@ -82,13 +85,33 @@ QSize TMenuItemStyle::sizeFromContents(ContentsType type, const QStyleOption* op
     return result;
 }
 
+namespace {
+
+// A title-bar button's faces: the picture, and the hot one while pressed or under the mouse.
+TZelPictures TitleButtonFaces(const QString& up, const QString& hot)
+{
+    TZelPictures pictures;
+    pictures.Up = Picture(up, {48, 36});
+    if (!hot.isEmpty()) {
+        pictures.Hot = Picture(hot, {48, 36});
+        pictures.Down = pictures.Hot;
+    }
+    pictures.Dis = pictures.Up;
+    return pictures;
+}
+
+}  // namespace
+
 TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Vennara-财务报表转换工具"));
     setWindowIcon(QIcon(Picture(QStringLiteral("logo"))));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint);
     setFont(AppFont(13));
+    setMinimumSize(MinimumSize);
     resize(1024, 768);
+    SetResizable(true);
 
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(1, 1, 1, 1);
@@ -136,27 +159,20 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
     RzLine1->setStyleSheet(QStringLiteral("color: silver;"));
     RzLine1->setFixedHeight(20);
     header->addWidget(RzLine1);
-    auto titleButton = [&](const char* name, const QString& up, const QString& hot, bool enabled) {
+    auto titleButton = [&](const char* name, const QString& up, const QString& hot) {
         auto* button = new TPictureButton(HeaderZelPanel);
         button->setObjectName(QLatin1String(name));
         button->setFixedSize(48, 36);
         button->setFocusPolicy(Qt::NoFocus);
-        TZelPictures pictures;
-        pictures.Up = Picture(up, {48, 36});
-        if (!hot.isEmpty()) {
-            pictures.Hot = Picture(hot, {48, 36});
-            pictures.Down = pictures.Hot;
-        }
-        pictures.Dis = pictures.Up;
-        button->SetPictures(pictures);
-        button->setEnabled(enabled);
+        button->SetPictures(TitleButtonFaces(up, hot));
         header->addWidget(button);
         return button;
     };
-    MinButton = titleButton("MinButton", QStringLiteral("min"), QStringLiteral("min_hot"), true);
+    MinButton = titleButton("MinButton", QStringLiteral("min"), QStringLiteral("min_hot"));
     MinButton->setToolTip(QStringLiteral("最小化"));
-    MaxButton = titleButton("MaxButton", QStringLiteral("max_dis"), QString(), false);
-    CloseButton = titleButton("CloseButton", QStringLiteral("close"), QStringLiteral("close_hot"), true);
+    MaxButton = titleButton("MaxButton", QStringLiteral("max"), QStringLiteral("max_hot"));
+    UpdateMaxButton();
+    CloseButton = titleButton("CloseButton", QStringLiteral("close"), QStringLiteral("close_hot"));
     CloseButton->setToolTip(QStringLiteral("关闭"));
     main->addWidget(HeaderZelPanel);
 
@@ -175,6 +191,10 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
     MsgLabel = new QLabel(QStringLiteral("功能说明"), IntoZelPanel);
     MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
     into->addWidget(MsgLabel, 1);
+    StepsLabel = new QLabel(IntoZelPanel);
+    StepsLabel->setObjectName(QStringLiteral("StepsLabel"));
+    StepsLabel->setTextFormat(Qt::RichText);
+    into->addWidget(StepsLabel);
     auto* FunZelPanel = new TZelPanel(IntoZelPanel);
     FunZelPanel->setObjectName(QStringLiteral("FunZelPanel"));
     FunZelPanel->setFixedWidth(123);
@@ -234,6 +254,7 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
 
     connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
     connect(MinButton, &QAbstractButton::clicked, this, &TFrmMain::MinButtonClick);
+    connect(MaxButton, &QAbstractButton::clicked, this, &TFrmMain::MaxButtonClick);
     connect(CloseButton, &QAbstractButton::clicked, this, &TFrmMain::CloseButtonClick);
     connect(cxImage1, &QAbstractButton::clicked, this, &TFrmMain::cxImage1Click);
     connect(MorePopupMenu, &QMenu::aboutToShow, this, &TFrmMain::MorePopupMenuPopup);
@@ -252,9 +273,22 @@ TFrmMain::~TFrmMain()
     CloseSteps();
 }
 
+QString StepIndicatorText(int current)
+{
+    static const char* const names[4] = {"所属期", "报表文件", "行列对应", "转换"};
+    QStringList steps;
+    for (int i = 0; i < 4; ++i) {
+        const QString step = QString::number(i + 1) + QStringLiteral(" ") + QString::fromUtf8(names[i]);
+        steps << (i == current ? QStringLiteral("<b style=\"color:#1e64c8\">") + step + QStringLiteral("</b>")
+                               : QStringLiteral("<span style=\"color:#909090\">") + step + QStringLiteral("</span>"));
+    }
+    return steps.join(QStringLiteral("<span style=\"color:#909090\"> › </span>"));
+}
+
 void TFrmMain::SetHint(const QString& text)
 {
     MsgLabel->setText(text);
+    StepsLabel->setText(StepIndicatorText(CurrentStepIndex()));
 }
 
 void TFrmMain::RefreshTaxpayerLine()
@@ -292,6 +326,21 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
     return TNoneFrm::eventFilter(watched, event);
 }
 
+void TFrmMain::changeEvent(QEvent* event)
+{
+    TNoneFrm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        UpdateMaxButton();
+}
+
+void TFrmMain::UpdateMaxButton()
+{
+    const bool maximized = isMaximized();
+    MaxButton->SetPictures(maximized ? TitleButtonFaces(QStringLiteral("restore"), QStringLiteral("restore_hot"))
+                                     : TitleButtonFaces(QStringLiteral("max"), QStringLiteral("max_hot")));
+    MaxButton->setToolTip(maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
+}
+
 void TFrmMain::Timer1Timer()
 {
     Timer1->stop();
@@ -304,6 +353,11 @@ void TFrmMain::MinButtonClick()
     if (QSystemTrayIcon::isSystemTrayAvailable())
         RzTrayIcon1->show();
     showMinimized();
+}
+
+void TFrmMain::MaxButtonClick()
+{
+    ToggleMaximized();
 }
 
 void TFrmMain::CloseButtonClick()

@@ -1,7 +1,9 @@
 // TFrmMain: the program's main window. Borderless, with its own title bar
 // (title, the taxpayer line, minimise / maximise / close), a hint bar with
 // the current step's hint and a menu, and the client panel that hosts the
-// wizard steps. Closing it ends the program.
+// wizard steps. The user sizes it by its edges down to MinimumSize and
+// maximises it by the maximise button or a double click on the title bar;
+// the steps fill the client panel at any size. Closing it ends the program.
 #pragma once
 
 #include "app/nonefrm.h"
@@ -27,6 +29,10 @@ TMenuItemLook MenuItemLook(bool selected, bool enabled, bool isDefault, const QC
 // Where the caption of an item in rect starts, for a text height of textHeight ("高").
 QPoint MenuTextOrigin(const QRect& rect, int textHeight);
 
+// The step indicator's rich text: "1 所属期 › 2 报表文件 › 3 行列对应 › 4 转换",
+// step `current` (0-based) marked; none marked for -1.
+QString StepIndicatorText(int current);
+
 // Draws the items of MorePopupMenu; separators are the platform's.
 class TMenuItemStyle : public QProxyStyle {
 public:
@@ -41,6 +47,9 @@ class TFrmMain : public TNoneFrm {
     Q_OBJECT
 
 public:
+    // The smallest size at which every step shows all of its controls.
+    static constexpr QSize MinimumSize{900, 600};
+
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
@@ -53,6 +62,7 @@ public:
     TPictureButton* CloseButton;
     TZelPanel* IntoZelPanel;
     QLabel* MsgLabel;
+    QLabel* StepsLabel;  // the four steps, the current one marked
     TPictureButton* cxImage1;
     QLineEdit* Edit1;
     TZelPanel* FormZelPanel;
@@ -70,6 +80,7 @@ public:
 public slots:
     void Timer1Timer();
     void MinButtonClick();
+    void MaxButtonClick();
     void CloseButtonClick();
     void cxImage1Click();
     void MorePopupMenuPopup();
@@ -80,8 +91,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The maximise button shows "maximise" on a normal window, "restore" on a maximised one.
+    void UpdateMaxButton();
+
     bool shown_ = false;
     TMenuItemStyle* menuStyle_;
 };

@@ -15,6 +15,9 @@
 #include "wizard/forms/frmnsrxx.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 std::string CheckTaxpayer()
 {
@@ -56,10 +59,22 @@ void Shutdown()
     SelCWBBList.clear();
 }
 
+QTranslator* InstallQtTranslator(const QLocale& locale, const QString& folder)
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 int RunVennara(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vennara"));
+    // Qt's own dialogs speak the system's language (打开, 取消 on a Chinese system).
+    InstallQtTranslator(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     QApplication::setFont(AppFont(13));
     QApplication::setWindowIcon(QIcon(Picture(QStringLiteral("logo"))));
 

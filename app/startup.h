@@ -8,6 +8,10 @@
 
 #include <string>
 
+class QLocale;
+class QString;
+class QTranslator;
+
 // The name of the system-wide lock that lets one instance run.
 inline constexpr const char* InstanceLockName = "zorvik_vennara_tallorin";
 
@@ -25,6 +29,12 @@ std::string CheckTaxpayer();
 // Closes the step windows, frees the data objects and clears the choices.
 void Shutdown();
 
-// The whole program: the single-instance lock, start-up, the main window's
+// Installs Qt's own texts (file dialogs, standard buttons) in the language
+// of locale from the "qtbase" translations in folder. Answers the installed
+// translator, owned by the application, or nullptr when folder has none for
+// that language.
+QTranslator* InstallQtTranslator(const QLocale& locale, const QString& folder);
+
+// The whole program: Qt's texts in the system's language, the single-instance lock, start-up, the main window's
 // message loop and shutdown. Answers the process's exit code.
 int RunVennara(int argc, char** argv);

@@ -112,9 +112,9 @@ std::string ShowStep(const std::string& name)
         window->setGeometry(0, 0, panel->width(), panel->height());
     }
     window->show();
+    steps[index].Current = true;
     if (host.SetHint)
         host.SetHint(QString::fromUtf8(StepHints[index]));
-    steps[index].Current = true;
     return "ok";
 }
 

@@ -2,11 +2,12 @@
 # and build into build/. Sourced, not run.
 
 # Debian packages the build and the tests need. Qt joins with the desktop
-# application; libxml2 is a test-only oracle for well-formed XML.
+# application (qt6-translations-l10n: Qt's own dialogs in the system's
+# language); libxml2 is a test-only oracle for well-formed XML.
 VENNARA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev
-  qt6-base-dev qt6-svg-dev fonts-noto-cjk
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-noto-cjk
 )
 
 vennara_missing_packages() {

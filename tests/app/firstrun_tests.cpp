@@ -79,6 +79,7 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
 
     auto* editor = qobject_cast<TFrmSetRC*>(StepWindow("FrmSetRC"));
     EXPECT_EQ(editor->CwbbList->count(), 3);
+    messages.clear();  // the workbook step's offer to use the first workbook for every statement
     editor->NextButton->click();
     EXPECT_TRUE(Texts(TMessageKind::Question).empty()) << "every row of the samples is found";
     ASSERT_EQ(CurrentStepIndex(), 3);

@@ -16,6 +16,7 @@
 #include "wizard/selectstep.h"
 #include "util/dates.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,9 +52,9 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
     } cases[] = {
         {"", "", "", "请输入纳税人识别号。"},
         {"纳税人识别号", "甲", "1", "请输入纳税人识别号。"},  // the hint is no input
-        {"A1", "", "1", "请输入纳税人名称。"},
-        {"A1", "纳税人名称", "1", "请输入纳税人名称。"},
-        {"A1", "甲", "", "请选择财务报表类型。"},
+        {"91350100M000100Y43", "", "1", "请输入纳税人名称。"},
+        {"91350100M000100Y43", "纳税人名称", "1", "请输入纳税人名称。"},
+        {"91350100M000100Y43", "甲", "", "请选择财务报表类型。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -77,19 +78,36 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
     window.RzBmpButton1->click();
     EXPECT_EQ(window.MsgEdit->text(), QStringLiteral("请选择财务报表类型。"));
 
-    // A complete input is saved as typed and closes the window with OK.
+    // Escape before any taxpayer is recorded asks before the program ends.
+    answer = 2;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_EQ(Texts(TMessageKind::Question).size(), 1u);
+    EXPECT_EQ(messages.back().DefaultButton, 2);
+
+    // A check character that does not fit is saved only when confirmed.
     window.CwbblxLCB->SetKeyValue("2");
-    window.NsrsbhEdit->setText(QStringLiteral(" A1 "));
+    window.NsrsbhEdit->setText(QStringLiteral("91350100M000100Y44"));
+    window.RzBmpButton1->click();
+    ASSERT_EQ(Texts(TMessageKind::Question).size(), 2u);
+    EXPECT_EQ(Texts(TMessageKind::Question)[1].rfind("请核对纳税人识别号", 0), 0u);
+    EXPECT_EQ(DBBuffer().GetNsrsbh(), "");
+    answer = 1;
+
+    // A complete input is saved trimmed and upper-cased, and closes the window with OK.
+    window.NsrsbhEdit->setText(QStringLiteral(" 91350100m000100y43\u3000"));
     QTimer::singleShot(0, &window, [&] { window.RzBmpButton1->click(); });
     EXPECT_EQ(window.ShowModal(), TModalResult::Ok);
-    EXPECT_EQ(DBBuffer().GetNsrsbh(), " A1 ");
+    EXPECT_EQ(DBBuffer().GetNsrsbh(), "91350100M000100Y43");
     EXPECT_EQ(DBBuffer().GetNsrmc(), "甲");
     EXPECT_EQ(DBBuffer().GetCwbblxDm(), "2");
 
     // Opened again, the window shows the record.
     TFrmNsrxx again(DBBuffer());
-    EXPECT_EQ(again.NsrsbhEdit->text(), QStringLiteral(" A1 "));
+    EXPECT_EQ(again.NsrsbhEdit->text(), QStringLiteral("91350100M000100Y43"));
     EXPECT_EQ(again.CwbblxLCB->KeyValue(), "2");
+    QTimer::singleShot(0, &again, [&] { QTest::keyClick(&again, Qt::Key_Escape); });
+    EXPECT_EQ(again.ShowModal(), TModalResult::Cancel);
+    EXPECT_EQ(Texts(TMessageKind::Question).size(), 2u);  // a taxpayer is recorded: no question
 }
 
 TEST_F(FormsTest, PeriodStepProposesChecksAndSaves)
@@ -137,6 +155,7 @@ TEST_F(FormsTest, SelectionStepBrowsesClearsAndConfirms)
     });
     int moved = 0;
     QObject::connect(&step, &TStepFrm::nextStepRequested, [&] { ++moved; });
+    answer = 2;  // 否 to the offer of the first workbook for every statement: each row on its own
 
     step.NextButton->click();
     EXPECT_EQ(step.Message(), QStringLiteral("请至少选择一个财务报表。"));
@@ -430,4 +449,60 @@ TEST_F(FormsTest, ConvertAsksBeforeWritingWhatTheCheckFound)
     convert.ConvertButton->click();
     EXPECT_EQ(Texts(TMessageKind::Info).size(), 1u);
     EXPECT_TRUE(fs::exists(convert.Convert.OutFile));
+}
+
+// A file of the same name is replaced only when the user says so; a file the
+// desktop cannot open offers its folder; the folder and the "open afterwards"
+// choice are there again in the next run; 上一步 goes back.
+TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
+{
+    OpenWithTaxpayer();
+    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", SelSKSSQ), "ok");
+    TSelectStep select;
+    select.BuildRows(DBBuffer().CwbbData);
+    ASSERT_EQ(select.ChooseFile(2, Sample("small_enterprise.xls")), "ok");
+    select.PickSheet(2, "利润表");
+    ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+
+    const fs::path out = dir / "XML";
+    std::vector<QString> opened;
+    {
+        TFrmConvert convert(DBBuffer());
+        EXPECT_EQ(convert.FoldercxButtonEdit->text(), DefaultOutputFolder());
+        convert.SetFolderChooser([&](QWidget*, const QString&) { return QString::fromStdString(out.string()); });
+        convert.SetFileOpener([&](const QString& file) {
+            opened.push_back(file);
+            return opened.size() > 1;  // the file cannot be opened, its folder can
+        });
+        convert.FoldercxButtonEdit->Button()->click();
+        convert.OpenFilecxCheckBox->setChecked(true);
+        convert.ConvertButton->click();
+        ASSERT_TRUE(fs::exists(convert.Convert.OutFile));
+        const fs::path file = convert.Convert.OutFile;
+        EXPECT_EQ(opened, (std::vector<QString>{QString::fromStdString(file.string()),
+                                                QString::fromStdString(out.string())}));
+        ASSERT_EQ(Texts(TMessageKind::Question).size(), 1u);
+        EXPECT_EQ(Texts(TMessageKind::Question)[0].rfind("无法打开XML文件“" + file.string() + "”", 0), 0u);
+
+        std::ofstream(file, std::ios::binary) << "edited by hand";
+        messages.clear();
+        answer = 2;
+        convert.ConvertButton->click();
+        ASSERT_EQ(Texts(TMessageKind::Question).size(), 1u);
+        EXPECT_EQ(Texts(TMessageKind::Question)[0].rfind("文件“" + file.string() + "”已存在，是否替换？", 0), 0u);
+        EXPECT_EQ(messages.back().DefaultButton, 2);
+        EXPECT_EQ(ReadAll(file), "edited by hand");
+        answer = 1;
+        convert.OpenFilecxCheckBox->setChecked(false);
+        convert.ConvertButton->click();
+        EXPECT_NE(ReadAll(file), "edited by hand");
+
+        bool back = false;
+        QObject::connect(&convert, &TStepFrm::prevStepRequested, [&] { back = true; });
+        convert.PrevButton->click();
+        EXPECT_TRUE(back);
+    }
+    TFrmConvert again(DBBuffer());
+    EXPECT_EQ(again.FoldercxButtonEdit->text().toStdString(), out.string());
+    EXPECT_FALSE(again.OpenFilecxCheckBox->isChecked());
 }

@@ -1,6 +1,6 @@
 // The base windows: the painted panel's picture choice, caption position and
-// auto-size; moving a borderless window; the menu item look; the real
-// message boxes' captions, icons and buttons.
+// auto-size; moving, sizing and maximising a borderless window; the menu
+// item look; the real message boxes' captions, icons and buttons.
 #include "app/mainfrm.h"
 #include "app/msgbox.h"
 #include "app/nonefrm.h"
@@ -10,7 +10,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,144 @@ TEST(NoneFrm, PressingASurfaceMovesTheWindowUnlessMaximised)
 
     form.showMaximized();
     EXPECT_FALSE(form.FormMouseDown(QPointF(10, 10)));
+}
+
+TEST(NoneFrm, EdgesCursorsAndDraggedGeometry)
+{
+    const QSize size(200, 100);
+    struct EdgeCase {
+        QPoint pos;
+        Qt::Edges edges;
+        Qt::CursorShape cursor;
+    } edges[] = {
+        {{100, 50}, {}, Qt::ArrowCursor},
+        {{0, 50}, Qt::LeftEdge, Qt::SizeHorCursor},
+        {{199, 50}, Qt::RightEdge, Qt::SizeHorCursor},
+        {{195, 50}, {}, Qt::ArrowCursor},  // just inside the 4-pixel border
+        {{100, 3}, Qt::TopEdge, Qt::SizeVerCursor},
+        {{100, 99}, Qt::BottomEdge, Qt::SizeVerCursor},
+        {{2, 2}, Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
+        {{199, 99}, Qt::RightEdge | Qt::BottomEdge, Qt::SizeFDiagCursor},
+        {{199, 0}, Qt::RightEdge | Qt::TopEdge, Qt::SizeBDiagCursor},
+        {{1, 94}, Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},  // corners reach twice as far
+        {{6, 98}, Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},
+        {{9, 98}, Qt::BottomEdge, Qt::SizeVerCursor},
+        {{-1, 50}, {}, Qt::ArrowCursor},  // outside the window
+        {{200, 50}, {}, Qt::ArrowCursor},
+    };
+    for (const EdgeCase& c : edges) {
+        EXPECT_EQ(EdgesAt(c.pos, size, 4), c.edges) << c.pos.x() << "," << c.pos.y();
+        EXPECT_EQ(EdgeCursor(c.edges), c.cursor) << c.pos.x() << "," << c.pos.y();
+    }
+    EXPECT_EQ(EdgesAt({0, 0}, size, 0), Qt::Edges());
+
+    const QRect start(100, 100, 400, 300);
+    const QSize minimum(300, 200), maximum(600, 500);
+    struct DragCase {
+        Qt::Edges edges;
+        QPoint delta;
+        QRect expected;
+    } drags[] = {
+        {Qt::RightEdge | Qt::BottomEdge, {50, 30}, {100, 100, 450, 330}},
+        {Qt::LeftEdge, {-20, 99}, {80, 100, 420, 300}},               // the right edge stays
+        {Qt::TopEdge, {99, 40}, {100, 140, 400, 260}},                // the bottom edge stays
+        {Qt::LeftEdge | Qt::TopEdge, {250, 250}, {200, 200, 300, 200}},  // stops at the minimum
+        {Qt::RightEdge, {500, 0}, {100, 100, 600, 300}},              // and at the maximum
+        {Qt::Edges(), {50, 50}, start},
+    };
+    for (const DragCase& c : drags)
+        EXPECT_EQ(DraggedGeometry(start, c.edges, c.delta, minimum, maximum), c.expected) << c.edges.toInt();
+}
+
+// Over a child that fills it, the window's edges show their cursor and a left
+// press there sizes the window (here by the window's own tracking, as the
+// offscreen platform has no system resize); a maximised window has no edges.
+TEST(NoneFrm, ResizableWindowSizesByItsEdgesOverItsChildren)
+{
+    TNoneFrm form;
+    auto* child = new QWidget(&form);
+    child->setGeometry(0, 0, 300, 200);
+    form.SetResizable(true, 5);
+    form.setMinimumSize(250, 150);
+    form.setGeometry(100, 100, 300, 200);
+    form.show();
+    QWindow* window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto overrideShape = [] {
+        return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    };
+
+    QTest::mouseMove(window, {298, 100});
+    EXPECT_EQ(overrideShape(), Qt::SizeHorCursor);
+    QTest::mouseMove(window, {150, 100});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The bottom-right corner sizes the window; the top-left corner stays.
+    QTest::mousePress(window, Qt::LeftButton, {}, {298, 198});
+    EXPECT_TRUE(form.Resizing());
+    QTest::mouseMove(window, {278, 188});
+    QTest::mouseRelease(window, Qt::LeftButton, {}, {278, 188});
+    EXPECT_FALSE(form.Resizing());
+    EXPECT_EQ(form.geometry(), QRect(100, 100, 280, 190));
+
+    // The left edge dragged far right stops at the minimum width; the right edge stays.
+    QTest::mousePress(window, Qt::LeftButton, {}, {1, 100});
+    QTest::mouseMove(window, {101, 100});
+    QTest::mouseRelease(window, Qt::LeftButton, {}, {101, 100});
+    EXPECT_EQ(form.geometry(), QRect(130, 100, 250, 190));
+
+    // A right press on an edge is the child's.
+    QTest::mousePress(window, Qt::RightButton, {}, {1, 100});
+    EXPECT_FALSE(form.Resizing());
+    QTest::mouseRelease(window, Qt::RightButton, {}, {1, 100});
+
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() != QRect(130, 100, 250, 190); }, 2000));
+    const QRect maximized = form.geometry();
+    QTest::mouseMove(window, {1, 100});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::mousePress(window, Qt::LeftButton, {}, {1, 100});
+    EXPECT_FALSE(form.Resizing());
+    QTest::mouseMove(window, {101, 100});
+    QTest::mouseRelease(window, Qt::LeftButton, {}, {101, 100});
+    EXPECT_EQ(form.geometry(), maximized);
+}
+
+// Only a resizable window maximises by a double click on a drag surface, and
+// only when the two presses are close in time.
+TEST(NoneFrm, DoubleClickOnASurfaceMaximisesAndRestores)
+{
+    auto pressTwice = [](TNoneFrm& form, QWidget* surface, quint64 first, quint64 second) {
+        for (quint64 time : {first, second}) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), surface->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            press.setTimestamp(time);
+            QApplication::sendEvent(surface, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), surface->mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            release.setTimestamp(time + 10);
+            QApplication::sendEvent(surface, &release);
+        }
+        return form.isMaximized();
+    };
+    TNoneFrm fixed;
+    auto* fixedSurface = new QWidget(&fixed);
+    fixed.AddDragSurface(fixedSurface);
+    fixed.show();
+    EXPECT_FALSE(pressTwice(fixed, fixedSurface, 1000, 1100));
+
+    TNoneFrm form;
+    auto* surface = new QWidget(&form);
+    surface->setGeometry(0, 0, 200, 40);
+    form.AddDragSurface(surface);
+    form.SetResizable(true);
+    form.setGeometry(100, 100, 300, 200);
+    form.show();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    EXPECT_FALSE(pressTwice(form, surface, 1000, 1000 + interval + 50));  // too slow
+    EXPECT_TRUE(pressTwice(form, surface, 10000, 10100));
+    EXPECT_FALSE(pressTwice(form, surface, 20000, 20100));
+    EXPECT_EQ(form.geometry(), QRect(100, 100, 300, 200));
 }
 
 TEST(MainMenu, ItemLookAndTextOrigin)

@@ -1,11 +1,15 @@
 // The window is one painted panel with the background picture; the boxes
-// sit at fixed positions over the picture's frames. The text boxes show
-// their hints as Qt placeholders (grey while empty), so a hint can never be
-// mistaken for input. The checks and their order are those of
-// CheckNsrxxInput; a check message stays two seconds, a failed save stays
-// until the next message.
+// sit at fixed positions over the picture's frames, each with a label above
+// it that stays when the box is filled. The text boxes also show their hints as Qt
+// placeholders (grey while empty), so a hint can never be mistaken for
+// input. The checks and their order are those of CheckNsrxxInput; a check
+// message stays two seconds, a failed save stays until the next message. A
+// taxpayer number whose check character does not fit is saved only when the
+// user confirms it. Before any taxpayer is recorded, Escape asks before it
+// ends the program.
 #include "wizard/forms/frmnsrxx.h"
 
+#include "app/msgbox.h"
 #include "app/picturebutton.h"
 #include "app/pictures.h"
 #include "app/zelpanel.h"
@@ -15,14 +19,28 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 
 namespace {
 
+// The field's name in small grey type just above its box, on the white panel.
+void AddFieldLabel(QWidget* parent, const std::string& text, int top)
+{
+    auto* label = new QLabel(QString::fromStdString(text), parent);
+    label->setGeometry(512, top - 20, 258, 18);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setFont(AppFont(11));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
+    label->setPalette(colours);
+}
+
 QLineEdit* NewHintEdit(QWidget* parent, const std::string& hint, int top)
 {
+    AddFieldLabel(parent, hint, top);
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(512, top, 258, 28);
     edit->setPlaceholderText(QString::fromStdString(hint));
@@ -64,6 +82,7 @@ TFrmNsrxx::TFrmNsrxx(TDBBuffer& buffer, QWidget* parent) : TNoneFrm(parent), buf
     CwbblxLCB->setGeometry(512, 210, 258, 28);
     CwbblxLCB->setFont(AppFont(15));
     CwbblxLCB->setPlaceholderText(QStringLiteral("财务报表类型"));
+    AddFieldLabel(ZelPanel1, "财务报表类型", 210);
     CwbblxLCB->SetClearOnDelete(true);
     CwbblxLCB->SetColumnWidths(40, 214);
     std::vector<std::pair<std::string, std::string>> types;
@@ -139,14 +158,22 @@ void TFrmNsrxx::ShowCheckMessage(const QString& text)
 void TFrmNsrxx::RzBmpButton1Click()
 {
     RzBmpButton1->setEnabled(false);
-    const std::string nsrsbh = NsrsbhEdit->text().toStdString();
+    const TNsrsbhCheck number = CheckNsrsbh(NsrsbhEdit->text().toStdString());
     const std::string nsrmc = NsrmcEdit->text().toStdString();
     const std::string key = CwbblxLCB->KeyValue();
-    const std::string check = CheckNsrxxInput(nsrsbh, nsrmc, key);
+    const std::string check = CheckNsrxxInput(number.Normalized, nsrmc, key);
+    if (number.Error.empty())
+        NsrsbhEdit->setText(QString::fromStdString(number.Normalized));
     if (check != "ok") {
         ShowCheckMessage(QString::fromStdString(check));
+    } else if (!number.Warning.empty() &&
+               AskQuestion(number.Warning + "\r\n点击“是”，按“" + number.Normalized +
+                               "”保存。\r\n点击“否”，返回修改。",
+                           2) != 1) {
+        NsrsbhEdit->setFocus();
     } else {
-        const std::string saved = buffer_.SaveNsrxx(nsrsbh, nsrmc, CwbblxLCB->currentText().toStdString(), key);
+        const std::string saved =
+            buffer_.SaveNsrxx(number.Normalized, nsrmc, CwbblxLCB->currentText().toStdString(), key);
         if (saved == "ok") {
             RzBmpButton1->setEnabled(true);
             SetModalResult(TModalResult::Ok);
@@ -167,7 +194,10 @@ void TFrmNsrxx::RzBmpButton2Click()
 void TFrmNsrxx::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        RzBmpButton2Click();
+        // Without a taxpayer the program cannot go on: cancelling ends it.
+        const bool first = !buffer_.NsrxxData.Active() || buffer_.NsrxxData.RecordCount() == 0;
+        if (!first || AskQuestion("还没有录入纳税人信息，程序将退出。确定退出吗？", 2) == 1)
+            RzBmpButton2Click();
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !RzBmpButton2->hasFocus()) {

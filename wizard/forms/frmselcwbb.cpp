@@ -143,7 +143,10 @@ void TFrmSelCWBB::BuildRows()
         controls.NameEdit->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: black; }"));
 
         controls.FileEdit = new TButtonEdit(controls.Panel);
-        controls.FileEdit->setFixedSize(474, 27);
+        // The file box takes the width the window gives beyond the other two.
+        controls.FileEdit->setFixedHeight(27);
+        controls.FileEdit->setMinimumWidth(474);
+        controls.FileEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         controls.FileEdit->Button()->setText(QStringLiteral("浏览"));
         controls.FileEdit->Button()->setFixedSize(64, 27);
         controls.FileEdit->Edit()->setToolTip(QStringLiteral("Ctrl+D 清除本行"));
@@ -160,7 +163,7 @@ void TFrmSelCWBB::BuildRows()
         layout->addWidget(controls.NameEdit);
         layout->addWidget(controls.FileEdit);
         layout->addWidget(controls.SheetCombo);
-        layout->addStretch();
+        layout->addSpacing(7);
         rows_->addWidget(controls.Panel);
 
         if (previous)

@@ -1,9 +1,10 @@
-// The grid is a QTableView over TMbGridModel, which adapts the working
-// template in place; the view's current row and the table's current row
-// follow each other. Each showing lists the chosen statements again; the
-// grid keeps its statement when that is still chosen and otherwise shows
-// the first chosen one, so it never edits a statement that will not be
-// converted.
+// The grid is a TFrozenTableView over TMbGridModel, which adapts the
+// working template in place; the view's current row and the table's
+// current row follow each other. The frozen columns run through the left
+// half's item names; both parts of the grid share one cell delegate. Each
+// showing lists the chosen statements again; the grid keeps its statement
+// when that is still chosen and otherwise shows the first chosen one, so it
+// never edits a statement that will not be converted.
 #include "wizard/forms/frmsetrc.h"
 
 #include "app/msgbox.h"
@@ -21,9 +22,26 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
 #include <QValidator>
 
 namespace {
+
+// The header is never lower than two lines of captions.
+constexpr int MinimumHeaderHeight = 48;
+
+// The narrowest width at which caption wraps onto no more than two lines.
+int TwoLineWidth(const QFontMetrics& metrics, const QString& caption)
+{
+    const int oneLine = metrics.horizontalAdvance(caption);
+    const int twoLines = metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, QStringLiteral("高\n高")).height();
+    int width = (oneLine + 1) / 2;
+    while (width < oneLine &&
+           metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, caption).height() > twoLines)
+        ++width;
+    return width;
+}
 
 // Every character must pass the key rule of the cell; the column row's
 // letters are upper-cased as they are typed.
@@ -105,7 +123,7 @@ TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buf
     MbZelPanel->setObjectName(QStringLiteral("MbZelPanel"));
     auto* gridLayout = new QHBoxLayout(MbZelPanel);
     gridLayout->setContentsMargins(12, 0, 12, 0);
-    MbGrid = new QTableView(MbZelPanel);
+    MbGrid = new TFrozenTableView(MbZelPanel);
     MbGrid->setObjectName(QStringLiteral("MbGrid"));
     MbGrid->setFont(AppFont(13));
     MbGrid->setSortingEnabled(false);
@@ -115,9 +133,11 @@ TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buf
     MbGrid->verticalHeader()->setDefaultSectionSize(24);
     MbGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MbGrid->verticalHeader()->setFixedWidth(14);
-    MbGrid->horizontalHeader()->setMinimumHeight(48);
+    MbGrid->horizontalHeader()->setFixedHeight(MinimumHeaderHeight);
     MbGrid->horizontalHeader()->setSectionsMovable(false);
     MbGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    // Wrapped, not shortened with "…".
+    MbGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     MbGrid->horizontalHeader()->setHighlightSections(false);
     QPalette gridPalette = MbGrid->palette();
     gridPalette.setColor(QPalette::Base, TMbGridModel::ReadOnlyColor());
@@ -125,7 +145,7 @@ TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buf
     Model = new TMbGridModel(this);
     MbGrid->setModel(Model);
     Delegate = new TMbCellDelegate(MbGrid);
-    MbGrid->setItemDelegate(Delegate);
+    MbGrid->SetCellDelegate(Delegate);
     MbGrid->setColumnWidth(TMbGridModel::RecColumn, 51);
     MbGrid->setColumnWidth(TMbGridModel::RightRecColumn, 51);
     for (int column = 1; column < TMbGridModel::ColumnCount; ++column)
@@ -136,6 +156,16 @@ TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buf
 
     outer->addWidget(NewPrevNextPanel(PrevButton, NextButton));
 
+    // A column the user widens or narrows may need another header height; once per turn of the event loop.
+    connect(MbGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (headerFitPending_)
+            return;
+        headerFitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            headerFitPending_ = false;
+            FitHeader();
+        });
+    });
     connect(PrevButton, &QAbstractButton::clicked, this, &TFrmSetRC::PrevButtonClick);
     connect(NextButton, &QAbstractButton::clicked, this, &TFrmSetRC::NextButtonClick);
     connect(CwbbList, &TLookupComboBox::keyChanged, this, [this](const QString& key) {
@@ -199,6 +229,8 @@ void TFrmSetRC::SelectCwbb(const std::string& code)
     Model->SetLabelColumns(shape.LabelA, shape.LabelB);
     SetupColumns(code);
     PlaceRightRecColumn(shape.LabelB);
+    MbGrid->FreezeThrough(shape.LabelA > 0 ? 2 * shape.LabelA - 1 : TMbGridModel::RecColumn);
+    FitHeader();
     ShowFigures(code);
     UpdateUnmatched();
     if (Model->rowCount() > 0)
@@ -227,7 +259,8 @@ void TFrmSetRC::SetupColumns(const std::string& code)
         // Amount columns show the figures they will write: room for a large one.
         const int longest = std::max(metrics.horizontalAdvance(QString::fromStdString(bt.LongestText)),
                                      shape.Values[n - 1] ? metrics.horizontalAdvance(QStringLiteral("-123456789.00")) : 0);
-        MbGrid->setColumnWidth(column, ColumnWidth(metrics.horizontalAdvance(caption), longest));
+        // A long caption takes two lines rather than widening its column.
+        MbGrid->setColumnWidth(column, ColumnWidth(TwoLineWidth(metrics, caption), longest));
         MbGrid->setColumnHidden(column, false);
     }
 }
@@ -243,6 +276,23 @@ void TFrmSetRC::PlaceRightRecColumn(int labelB)
     const int to = header->visualIndex(2 * labelB - 1);
     if (from != to - 1)
         header->moveSection(from, from < to ? to - 1 : to);
+}
+
+void TFrmSetRC::FitHeader()
+{
+    QHeaderView* header = MbGrid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int height = MinimumHeaderHeight;
+    for (int column = 0; column < Model->columnCount(); ++column) {
+        if (MbGrid->isColumnHidden(column))
+            continue;
+        const QString caption = Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int room = std::max(MbGrid->columnWidth(column) - 2 * margin, 1);
+        const QRect text = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::AlignCenter | Qt::TextWordWrap, caption);
+        height = std::max(height, text.height() + 2 * margin);
+    }
+    header->setFixedHeight(height);
 }
 
 void TFrmSetRC::ShowFigures(const std::string& code)

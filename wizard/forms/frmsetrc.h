@@ -2,15 +2,17 @@
 // template of one chosen statement at a time and lets the user correct the
 // workbook column letters (column row) and the workbook row of each data
 // row. Next checks all chosen statements, asks before accepting an
-// incomplete one, saves them all and asks to move on.
+// incomplete one, saves them all and asks to move on. The row column and
+// the item names stay in view when the grid scrolls sideways; long column
+// captions wrap onto two lines and the header is as tall as they need.
 #pragma once
 
+#include "wizard/forms/frozentable.h"
 #include "wizard/forms/stepfrm.h"
 #include "xls/XLSBook.h"
 
 #include <QLabel>
 #include <QStyledItemDelegate>
-#include <QTableView>
 
 #include <string>
 
@@ -44,7 +46,7 @@ public:
 
     TLookupComboBox* CwbbList;
     QLabel* UnmatchedLabel;  // "资产负债表：53项中3项未找到", empty when all are found
-    QTableView* MbGrid;
+    TFrozenTableView* MbGrid;
     TMbGridModel* Model;
     TMbCellDelegate* Delegate;
     TPictureButton* PrevButton;
@@ -69,6 +71,8 @@ private:
     void UpdateUnmatched();
     // The right half's row column, shown before that half for balance sheets.
     void PlaceRightRecColumn(int labelB);
+    // The header as tall as the tallest caption wrapped to its column's width.
+    void FitHeader();
     // The value cells show what they will write, read from the statement's chosen sheet.
     void ShowFigures(const std::string& code);
 
@@ -77,4 +81,5 @@ private:
     TXLSBook XLS;  // reads the chosen sheets again to remember their label texts
     TXLSBook PreviewBook;      // the shown statement's workbook, for its figures
     std::string previewFile_;  // the file PreviewBook holds; empty to read anew
+    bool headerFitPending_ = false;
 };
