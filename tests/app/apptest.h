@@ -13,6 +13,7 @@
 #include "db/dbcreate.h"
 #include "util/selection.h"
 #include "wizard/forms/buttonedit.h"
+#include "wizard/selectstep.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -113,6 +114,18 @@ protected:
         ASSERT_TRUE(buffer.CwbblxData.Locate("cwbblx_dm", type));
         ASSERT_EQ(buffer.SaveNsrxx("91320500MA1TEST01", "禾川贸易", buffer.CwbblxData.AsString("cwbblx"), type), "ok");
         ASSERT_EQ(PrepareData(db), "ok");
+    }
+
+    // The workbook step confirmed with the sample's balance sheet and income statement.
+    void ChooseSampleStatements()
+    {
+        TSelectStep select;
+        select.BuildRows(DBBuffer().CwbbData);
+        for (auto [row, sheet] : {std::pair{1, "资产负债表"}, std::pair{2, "利润表"}}) {
+            ASSERT_EQ(select.ChooseFile(row, Sample("small_enterprise.xls")), "ok");
+            select.PickSheet(row, sheet);
+        }
+        ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
     }
 
     std::vector<std::string> Texts(TMessageKind kind) const

@@ -212,13 +212,7 @@ protected:
     {
         AppTest::SetUp();
         OpenWithTaxpayer();
-        TSelectStep select;
-        select.BuildRows(DBBuffer().CwbbData);
-        for (auto [row, sheet] : {std::pair{1, "资产负债表"}, std::pair{2, "利润表"}}) {
-            ASSERT_EQ(select.ChooseFile(row, Sample("small_enterprise.xls")), "ok");
-            select.PickSheet(row, sheet);
-        }
-        ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+        ASSERT_NO_FATAL_FAILURE(ChooseSampleStatements());
         editor = std::make_unique<TFrmSetRC>(DBBuffer());
         editor->resize(1000, 600);
         editor->show();

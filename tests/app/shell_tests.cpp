@@ -298,13 +298,7 @@ TEST_F(MainWindowTest, AtTheMinimumSizeNothingOverlapsOrIsCut)
 {
     OpenWithTaxpayer();
     ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", SelSKSSQ), "ok");
-    TSelectStep select;
-    select.BuildRows(DBBuffer().CwbbData);
-    for (auto [row, sheet] : {std::pair{1, "资产负债表"}, std::pair{2, "利润表"}}) {
-        ASSERT_EQ(select.ChooseFile(row, Sample("small_enterprise.xls")), "ok");
-        select.PickSheet(row, sheet);
-    }
-    ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+    ASSERT_NO_FATAL_FAILURE(ChooseSampleStatements());
 
     TFrmMain main;
     main.show();
