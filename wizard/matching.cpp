@@ -372,6 +372,7 @@ void CheckSavedRows(const std::string& code, const std::string& cwbb, const TSer
 std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& report)
 {
     report = {};
+    std::string reading;  // the workbook being read, for the message of a failure
     try {
         for (TSerachStrRec& search : buffer.SerachStrList)
             search.Matched = false;
@@ -383,8 +384,10 @@ std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& repo
             const TSelCWBB& choice = SelCWBBList[s];
             if (choice.FileName.empty() || choice.SheetName.empty())
                 continue;
+            reading = choice.FileName;
             book.SetFilename(choice.FileName);
             book.Read();
+            reading.clear();
             TXLSSheetView view(book.SheetList());
             const int d = IndexOfSheet(view, choice.SheetName);
             if (d < 0)
@@ -404,7 +407,7 @@ std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& repo
         }
         return "ok";
     } catch (const std::exception& e) {
-        return e.what();
+        return reading.empty() ? std::string(e.what()) : "无法读取工作簿“" + reading + "”：" + e.what();
     }
 }
 

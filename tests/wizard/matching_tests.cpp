@@ -55,7 +55,7 @@ TEST_F(WizardTest, MatchingSkipsMissingSheetsAndReportsUnreadableFiles)
     const std::string bogus = (TestFolder() / "bogus.xls").string();
     std::ofstream(bogus) << "not a workbook";
     SelCWBBList[1].FileName = bogus;
-    EXPECT_NE(MatchSheetRows(buffer, book, report), "ok");
+    EXPECT_EQ(MatchSheetRows(buffer, book, report).rfind("无法读取工作簿“" + bogus + "”：", 0), 0u);
 }
 
 TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
