@@ -2,7 +2,6 @@
 #include "xls/XLSErrors.h"
 
 #include "xls/RC4Crypt.h"
-#include "xls/XLSSharedStrings.h"
 
 #include <util/utf.h>
 

@@ -9,8 +9,16 @@
 // list grow without bound.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// Every failure inside the workbook reader; the message is the reader's fixed
+// English text, numbered ("E<number>: ") when TXLSErrorManager raised it.
+class EXLSError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 enum : int {
     XLSErrUnknownEncryption = 1002,

@@ -1,4 +1,4 @@
-// The workbook's shared string table and the reader's exception type.
+// The workbook's shared string table.
 //
 // Entries are indexed from 0 in the order they were added. An entry holds its
 // UTF-16 text, the formatting runs of a rich string (kept for completeness; a
@@ -9,19 +9,13 @@
 // last entry shrinks the table, any other leaves a slot for the next new text.
 #pragma once
 
+#include "xls/XLSErrors.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// Every failure inside the workbook reader; the message is the reader's fixed
-// English text.
-class EXLSError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One formatting run of a rich string: from character FirstChar on, the
 // workbook font with index Font.

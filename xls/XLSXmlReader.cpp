@@ -4,7 +4,7 @@
 // another chunk and parse the token again from its start.
 #include "xls/XLSXmlReader.h"
 
-#include "xls/XLSSharedStrings.h"
+#include "xls/XLSErrors.h"
 
 #include <algorithm>
 #include <array>

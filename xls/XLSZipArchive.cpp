@@ -4,7 +4,7 @@
 // the bytes.
 #include "xls/XLSZipArchive.h"
 
-#include "xls/XLSSharedStrings.h"
+#include "xls/XLSErrors.h"
 
 #include <algorithm>
 #include <array>
