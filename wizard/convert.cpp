@@ -36,23 +36,6 @@ std::string WithoutDashes(std::string date)
 
 }  // namespace
 
-std::string XmlEscape(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())

@@ -93,8 +93,5 @@ private:
     TXLSBook XLS;
 };
 
-// The text with & < > " ' written as XML entities.
-std::string XmlEscape(const std::string& text);
-
 // Every occurrence of from in text replaced by to (exact, case-sensitive).
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to);

@@ -1,10 +1,25 @@
 #include "fill.h"
 
-#include "wizard/convert.h"
-
 std::uint64_t CellKey(std::int64_t xh, int n)
 {
     return (static_cast<std::uint64_t>(xh) << 8) | static_cast<std::uint64_t>(n & 0xFF);
+}
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
 }
 
 namespace {

@@ -15,6 +15,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+// The text with & < > " ' written as XML entities.
+std::string XmlEscape(const std::string& text);
+
 // A cell placeholder's key: (xh, n) in one number.
 std::uint64_t CellKey(std::int64_t xh, int n);
 
