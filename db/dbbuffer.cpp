@@ -9,11 +9,23 @@
 
 #include <algorithm>
 
+TCellCode CellCodeOf(std::string_view kz)
+{
+    if (kz == "2")
+        return TCellCode::Value;
+    if (kz == "4")
+        return TCellCode::Required;
+    if (kz == "5" || kz == "9")
+        return TCellCode::Fixed;
+    return TCellCode::Free;
+}
+
 bool HalfHasAmounts(const TMemData& table, int row, bool right, int rightFrom)
 {
     for (int column = 1; column <= TemplateColumns; ++column) {
         const int kz = table.FieldIndex(NumberedField("kz", column));
-        if ((rightFrom > 0 && column >= rightFrom) == right && kz >= 0 && ValueToString(table.ValueAt(row, kz)) == "2")
+        if ((rightFrom > 0 && column >= rightFrom) == right && kz >= 0 &&
+            CellCodeOf(ValueToString(table.ValueAt(row, kz))) == TCellCode::Value)
             return true;
     }
     return false;

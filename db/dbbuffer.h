@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,12 +72,19 @@ using TSerachStrList = std::vector<TSerachStrRec>;
 
 constexpr int TemplateColumns = 30;
 
+// What a template cell is, by the code beside it (kzNN): "2" a value cell,
+// whose amount the conversion reads from the workbook; "4" required input
+// (in the column row, a column letter); "5" and "9" fixed; "0", empty or any
+// other code a free cell.
+enum class TCellCode { Free, Value, Required, Fixed };
+TCellCode CellCodeOf(std::string_view kz);
+
 // A template column's field: ("sj", 1) gives "sj01", ("kz", 30) gives "kz30".
 std::string NumberedField(const char* prefix, int column);
 // The inverse for an sj field: "sj05" gives 5; 0 for an empty or other name.
 int FieldColumn(const std::string& field);
 
-// Whether a data row of a template has amount cells (kz "2") in one half:
+// Whether a data row of a template has value cells in one half:
 // the left half is every template column before rightFrom, the right half
 // the columns from rightFrom on (rightFrom 0: a one-sided statement, all left).
 bool HalfHasAmounts(const TMemData& table, int row, bool right, int rightFrom);

@@ -171,11 +171,11 @@ std::string TDBBuffer::CheckNsrMb(const std::string& cwbb_dm)
             missing += HalfWithoutRow(table, row, false, rightFrom) || HalfWithoutRow(table, row, true, rightFrom);
             continue;
         }
-        // The column row: a cell that asks for input ("4") needs its column letters.
+        // The column row: a cell that asks for input needs its column letters.
         for (int column = 1; column <= TemplateColumns; ++column) {
             int sj = table.FieldIndex(NumberedField("sj", column));
             int kz = table.FieldIndex(NumberedField("kz", column));
-            if (sj >= 0 && kz >= 0 && ValueToString(table.ValueAt(row, kz)) == "4" &&
+            if (sj >= 0 && kz >= 0 && CellCodeOf(ValueToString(table.ValueAt(row, kz))) == TCellCode::Required &&
                 IsBlank(table.ValueAt(row, sj)))
                 ++missing;
         }

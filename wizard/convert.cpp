@@ -145,7 +145,7 @@ std::string TConvert::FillStatement(TConvertCWBB& statement)
         if (xh == 0)
             continue;
         for (int n = 1; n <= TemplateColumns; ++n) {
-            if (ValueToString(table.ValueAt(row, kzFields[n - 1])) != "2")
+            if (CellCodeOf(ValueToString(table.ValueAt(row, kzFields[n - 1]))) != TCellCode::Value)
                 continue;
             const TCellPos at = MappedCell(table, row, n, shape);
             const auto item = itemOf.find({xh, shape.RightHalf(n)});

@@ -72,7 +72,7 @@ TStatementShape ShapeOf(const TDBBuffer& buffer, const std::string& cwbb_dm)
         const TMemData& table = *buffer.MbList[m].Data;
         for (int n = 1; n <= TemplateColumns; ++n)
             for (int row = 0; row < table.RecordCount() && !shape.Values[n - 1]; ++row)
-                shape.Values[n - 1] = Text(table, row, NumberedField("kz", n)) == "2";
+                shape.Values[n - 1] = CellCodeOf(Text(table, row, NumberedField("kz", n))) == TCellCode::Value;
     }
     const int split = shape.LabelB > 0 ? shape.LabelB : TemplateColumns + 1;
     shape.LineA = LineColumn(shape, 1, split - 1);

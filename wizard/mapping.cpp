@@ -17,7 +17,8 @@ namespace {
 
 bool IsFixed(const std::string& code)
 {
-    return code == "2" || code == "5" || code == "9";
+    const TCellCode kind = CellCodeOf(code);
+    return kind == TCellCode::Value || kind == TCellCode::Fixed;
 }
 
 bool IsControlKey(char32_t key)
@@ -54,7 +55,7 @@ TCellStyle SjCellStyle(const std::string& code)
 {
     if (IsFixed(code))
         return TCellStyle::ReadOnly;
-    return code == "4" ? TCellStyle::Request : TCellStyle::Edit;
+    return CellCodeOf(code) == TCellCode::Required ? TCellStyle::Request : TCellStyle::Edit;
 }
 
 bool CanEditRec(int gridRow)

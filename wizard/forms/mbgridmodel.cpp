@@ -103,7 +103,7 @@ void TMbGridModel::SetPreview(TPreview preview)
 
 std::optional<TAmountCell> TMbGridModel::PreviewAt(int row, int column) const
 {
-    if (!preview_ || row <= 0 || !IsSjColumn(column) || CellCode(row, column) != "2")
+    if (!preview_ || row <= 0 || !IsSjColumn(column) || CellCodeOf(CellCode(row, column)) != TCellCode::Value)
         return std::nullopt;
     return preview_(row, TemplateColumn(column));
 }
