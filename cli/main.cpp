@@ -10,8 +10,17 @@
 #include "cli/inspect.h"
 #include "cli/wizard_commands.h"
 #include "util/paths.h"
+#include "util/utf.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -146,9 +155,33 @@ int Dispatch(const TArgs& all)
     return UsageError("没有命令“" + name + "”。");
 }
 
+// The arguments after the program's name, in UTF-8. Windows hands main()
+// its arguments in the ANSI code page, where a Chinese sheet name or path
+// that the code page lacks is lost; the wide command line holds them all.
+TArgs Arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
+{
+#ifdef _WIN32
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    TArgs args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide[i]))));
+    LocalFree(wide);
+    return args;
+#else
+    return TArgs(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return Dispatch(TArgs(argv + 1, argv + argc));
+#ifdef _WIN32
+    // The output is UTF-8 with "\n" line ends on every system: no "\r" added,
+    // so a listing or a redirected file is the same bytes as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    return Dispatch(Arguments(argc, argv));
 }

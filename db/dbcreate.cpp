@@ -1,6 +1,7 @@
 #include "dbcreate.h"
 
 #include "db/dbupgrade.h"
+#include "util/paths.h"
 
 #include <sqlite3.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 std::string ReadWholeFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return {};
@@ -53,11 +54,13 @@ std::string RunScripts(sqlite3* db, const std::vector<std::string>& sqlFiles)
 std::string CreateDatabaseFromSql(const std::string& path, const std::vector<std::string>& sqlFiles)
 {
     std::error_code ec;
-    if (fs::exists(path, ec))
+    if (fs::exists(Utf8Path(path), ec))
         return "exists";
 
+    // SQLite takes the name in UTF-8 on every system; the file functions
+    // take it in the system's form.
     const std::string temp = path + ".building";
-    fs::remove(temp, ec);
+    fs::remove(Utf8Path(temp), ec);
     sqlite3* db = nullptr;
     std::string result;
     if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
@@ -67,11 +70,11 @@ std::string CreateDatabaseFromSql(const std::string& path, const std::vector<std
     sqlite3_close(db);
 
     if (result == "ok") {
-        fs::rename(temp, path, ec);
+        fs::rename(Utf8Path(temp), Utf8Path(path), ec);
         if (ec)
             result = ec.message();
     }
     if (result != "ok")
-        fs::remove(temp, ec);
+        fs::remove(Utf8Path(temp), ec);
     return result;
 }

@@ -5,13 +5,13 @@
 #include "db/dbcreate.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +74,7 @@ protected:
     {
         const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
         dir_ = std::filesystem::temp_directory_path() /
-               ("vennara-" + std::string(suite ? suite->name() : "shipped") + "-" + std::to_string(::getpid()));
+               ("vennara-" + std::string(suite ? suite->name() : "shipped") + "-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         const std::string path = (dir_ / "Tallorin.db").string();

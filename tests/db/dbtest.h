@@ -16,6 +16,21 @@ inline fs::path TestFolder()
     return fs::temp_directory_path() / ("vennara-db-" + std::string(info->test_suite_name()) + "-" + info->name());
 }
 
+// Removes a test's folder when it goes. A fixture declares it before its
+// connections, so that they are closed first: Windows deletes no open file.
+struct TFolderRemover {
+    fs::path Folder;
+    TFolderRemover() = default;
+    TFolderRemover(const TFolderRemover&) = delete;
+    TFolderRemover& operator=(const TFolderRemover&) = delete;
+    ~TFolderRemover()
+    {
+        std::error_code ignored;
+        if (!Folder.empty())
+            fs::remove_all(Folder, ignored);
+    }
+};
+
 // A database made from the schema and fixture.sql, opened, with a buffer.
 class DbTest : public ::testing::Test {
 protected:
@@ -23,14 +38,13 @@ protected:
     {
         fs::remove_all(TestFolder());
         fs::create_directories(TestFolder());
+        removeFolder.Folder = TestFolder();
         path = (TestFolder() / "Tallorin.db").string();
         ASSERT_EQ(CreateDatabaseFromSql(path, {VENNARA_SOURCE_DIR "/data/schema.sql",
                                                VENNARA_SOURCE_DIR "/tests/db/fixture.sql"}),
                   "ok");
         ASSERT_EQ(connect.OpenDatabase(path), "ok");
     }
-    void TearDown() override { fs::remove_all(TestFolder()); }
-
     // Runs SQL on the buffer's own connection.
     void Sql(const std::string& text) { connect.Execute(text); }
 
@@ -43,6 +57,7 @@ protected:
         ASSERT_EQ(buffer.LoadCwbbAll(), "ok");
     }
 
+    TFolderRemover removeFolder;
     std::string path;
     TDBConnect connect;
     TDBBuffer buffer{&connect};

@@ -2,20 +2,90 @@
 // it writes is parsed with libxml2 and its figures compared with the samples.
 #include "shipped_db.h"
 
+#include "util/paths.h"
+
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+const char* const CliName = "vennara-cli.exe";
+
+// One argument quoted for CommandLineToArgvW: backslashes are literal except
+// before a quote, where they are doubled, and a quote is escaped.
+std::wstring Quote(const std::string& utf8)
+{
+    const fs::path widened = Utf8Path(utf8);
+    const std::wstring arg = widened.native();
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+// Runs the program with these arguments, its standard output and error going
+// to the two files, and answers its exit code. No shell in between: the
+// arguments reach the program as UTF-16, whatever the ANSI code page.
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& out, const fs::path& err)
+{
+    std::wstring commandLine = Quote(PathToUtf8(program));
+    for (const std::string& arg : args)
+        commandLine += L" " + Quote(arg);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto create = [&](const fs::path& file) {
+        return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE outFile = create(out);
+    HANDLE errFile = create(err);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outFile;
+    startup.hStdError = errFile;
+    PROCESS_INFORMATION process{};
+    DWORD code = 255;
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outFile);
+    CloseHandle(errFile);
+    return static_cast<int>(code);
+}
+#else
+const char* const CliName = "vennara-cli";
 
 std::string Quote(const std::string& arg)
 {
@@ -24,6 +94,18 @@ std::string Quote(const std::string& arg)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
+
+// Runs the program through the shell with both outputs redirected.
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& out, const fs::path& err)
+{
+    std::string command = Quote(program.string());
+    for (const std::string& arg : args)
+        command += " " + Quote(arg);
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+#endif
 
 std::string ReadAll(const fs::path& file)
 {
@@ -54,12 +136,11 @@ protected:
 
     TRun Cli(const std::vector<std::string>& args)
     {
-        std::string command = Quote(VENNARA_BIN_DIR "/vennara-cli") + " --db " + Quote(db);
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-        int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), ReadAll(dir / "out.txt"), ReadAll(dir / "err.txt")};
+        std::vector<std::string> all{"--db", db};
+        all.insert(all.end(), args.begin(), args.end());
+        const fs::path program = fs::path(VENNARA_BIN_DIR) / CliName;
+        const int code = RunProgram(program, all, dir / "out.txt", dir / "err.txt");
+        return {code, ReadAll(dir / "out.txt"), ReadAll(dir / "err.txt")};
     }
 
     fs::path dir;

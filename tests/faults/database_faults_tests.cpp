@@ -3,13 +3,20 @@
 // failed write the taxpayer record and the saved templates are as before.
 #include "dbtest.h"
 
+#include "util/paths.h"
+
+#include <fstream>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
 namespace {
 
+#ifndef _WIN32
 // Runs body in a child process as an unprivileged user (when the tests run
 // as root, who could write anything), so that file permissions are real.
 void AsUnprivilegedUser(const std::function<void()>& body)
@@ -19,6 +26,7 @@ void AsUnprivilegedUser(const std::function<void()>& body)
     body();
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
+#endif
 
 std::vector<std::string> SavedTemplate(TDBConnect& connect, const std::string& code)
 {
@@ -51,21 +59,32 @@ TEST_F(DbTest, ReadOnlyFileRefusesWritesWithAClearMessage)
     fs::permissions(TestFolder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
 
-    EXPECT_EXIT(AsUnprivilegedUser([&] {
-                    TDBConnect readOnly;
-                    ASSERT_EQ(readOnly.OpenDatabase(path), "ok");
-                    TDBBuffer other(&readOnly);
-                    ASSERT_EQ(other.LoadCwbblx(), "ok");
-                    ASSERT_EQ(other.LoadNsrxx(), "ok");
-                    EXPECT_EQ(other.SaveNsrxx("B2", "乙公司", "小企业会计准则", "1"),
-                              "保存纳税人信息错误。\r\n数据库文件是只读的，不能保存（attempt to write a readonly database）");
-                    EXPECT_EQ(other.GetNsrsbh(), "91110000123456789X");
-                    ASSERT_EQ(other.LoadCwbbAll(), "ok");
-                    SetRec(other.GetNsrMb("101"), "1", "77");
-                    EXPECT_EQ(other.SaveNsrMb("101"),
-                              "保存财务报表模板错误。\r\n数据库文件是只读的，不能保存（attempt to write a readonly database）");
-                }),
-                ::testing::ExitedWithCode(0), "");
+    const auto writeThroughAnotherConnection = [&] {
+        TDBConnect readOnly;
+        ASSERT_EQ(readOnly.OpenDatabase(path), "ok");
+        TDBBuffer other(&readOnly);
+        ASSERT_EQ(other.LoadCwbblx(), "ok");
+        ASSERT_EQ(other.LoadNsrxx(), "ok");
+        EXPECT_EQ(other.SaveNsrxx("B2", "乙公司", "小企业会计准则", "1"),
+                  "保存纳税人信息错误。\r\n数据库文件是只读的，不能保存（attempt to write a readonly database）");
+        EXPECT_EQ(other.GetNsrsbh(), "91110000123456789X");
+        ASSERT_EQ(other.LoadCwbbAll(), "ok");
+        SetRec(other.GetNsrMb("101"), "1", "77");
+        EXPECT_EQ(other.SaveNsrMb("101"),
+                  "保存财务报表模板错误。\r\n数据库文件是只读的，不能保存（attempt to write a readonly database）");
+    };
+#ifdef _WIN32
+    // Windows: the file's read-only attribute binds every user.
+    if (std::ofstream(Utf8Path(path), std::ios::app)) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        GTEST_SKIP() << "the read-only attribute does not bind here (wine run by root keeps it as Unix "
+                        "permissions, which root passes)";
+    }
+    writeThroughAnotherConnection();
+#else
+    // POSIX: root writes any file, so the writer is an unprivileged child.
+    EXPECT_EXIT(AsUnprivilegedUser(writeThroughAnotherConnection), ::testing::ExitedWithCode(0), "");
+#endif
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(buffer.LoadNsrxx(), "ok");
     EXPECT_EQ(buffer.GetNsrmc(), "测试公司");
@@ -99,6 +118,9 @@ TEST_F(DbTest, LockHeldByAnotherProgramFailsTheWriteAfterWaiting)
 // start finds the previous template or the new one, whole.
 TEST_F(DbTest, ProcessKilledDuringTemplateSaveLeavesOldOrNewTemplate)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "kills a fork()ed copy of the saving process; Windows has no fork()";
+#else
     LoadAll();
     TMemData& working = buffer.GetNsrMb("101");
     for (const char* xh : {"1", "2", "3", "4"})
@@ -136,4 +158,5 @@ TEST_F(DbTest, ProcessKilledDuringTemplateSaveLeavesOldOrNewTemplate)
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+#endif
 }

@@ -6,8 +6,10 @@
 
 #include "wizardtest.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -40,6 +42,9 @@ protected:
 
 TEST_F(DiskFaultTest, FolderThatCannotBeWritten)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX folder permissions and another user (setuid); Windows folder rights are ACLs";
+#else
     fs::permissions(TestFolder(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(Utf8Path(folder), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EXIT(
@@ -55,10 +60,14 @@ TEST_F(DiskFaultTest, FolderThatCannotBeWritten)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(outFile), before);
+#endif
 }
 
 TEST_F(DiskFaultTest, DiskFullHalfway)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file-size limit (RLIMIT_FSIZE) to make the disk full with";
+#else
     EXPECT_EXIT(
         {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -76,17 +85,28 @@ TEST_F(DiskFaultTest, DiskFullHalfway)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFileBytes(outFile), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(Utf8Path(folder)), fs::directory_iterator()), 1);
+#endif
 }
 
 TEST_F(DiskFaultTest, FileHeldOpenByAnotherProgram)
 {
-    // A reader that opened the old file keeps reading it whole; the new file
-    // replaces it under the same name.
     std::ifstream held(Utf8Path(outFile), std::ios::binary);
     TConvert convert(buffer);
+#ifdef _WIN32
+    // Windows keeps the name of an open file: the conversion says the file is
+    // in use and leaves it as it was.
+    const std::string result = convert.Convert(folder, 2024y / July / 5);
+    EXPECT_EQ(result.rfind("保存财务报表XML文件错误。\r\n写入文件失败“" + outFile + "”。\r\n文件正被其他程序使用", 0), 0u)
+        << result;
+    EXPECT_EQ(ReadFileBytes(outFile), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Utf8Path(folder)), fs::directory_iterator()), 1);
+#else
+    // A reader that opened the old file keeps reading it whole; the new file
+    // replaces it under the same name.
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
     std::ostringstream seen;
     seen << held.rdbuf();
     EXPECT_EQ(seen.str(), before);
     EXPECT_NE(ReadFileBytes(outFile), before);
+#endif
 }

@@ -59,7 +59,7 @@ TEST_F(ConvertTest, FillsEveryKindOfCellAndWritesTheFile)
     Choose(StatementsXls, "资产负债表");
     TConvert convert(buffer);
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
-    EXPECT_EQ(convert.OutFile, folder + "/91110000123456789X_20240401_20240630_20240705.xml");
+    EXPECT_EQ(convert.OutFile, PathToUtf8(Utf8Path(folder) / "91110000123456789X_20240401_20240630_20240705.xml"));
     const std::string expected =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><h n=\"91110000123456789X\" "
         "m=\"A&amp;B &quot;公司&quot;\" s=\"2024-04-01\" e=\"2024-06-30\" d=\"2024-07-05\"/>"

@@ -163,6 +163,7 @@ protected:
     {
         fs::remove_all(TestFolder());
         fs::create_directories(TestFolder());
+        removeFolder.Folder = TestFolder();
         path = (TestFolder() / "Tallorin.db").string();
         ASSERT_EQ(CreateDatabaseFromSql(path, shipped::SqlFiles()), "ok");
         ASSERT_EQ(connect.OpenDatabase(path), "ok");
