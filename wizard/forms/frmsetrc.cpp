@@ -320,8 +320,10 @@ void TFrmSetRC::ShowFigures(const std::string& code)
     std::map<std::pair<std::int64_t, bool>, int> decimals;
     for (const TStatementItem& item : StatementItems(buffer_, code))
         decimals.emplace(std::pair{item.xh, item.Right}, item.Decimals);
-    Model->SetPreview([&table, shape = ShapeOf(buffer_, code), sheet, decimals](int row, int n) {
-        const auto line = decimals.find({ValueToInteger(table.ValueAt(row, table.FieldIndex("xh"))), shape.RightHalf(n)});
+    // Called for every amount cell the grid paints: the xh column is found once.
+    Model->SetPreview([&table, xhField = table.FieldIndex("xh"), shape = ShapeOf(buffer_, code), sheet,
+                       decimals = std::move(decimals)](int row, int n) {
+        const auto line = decimals.find({ValueToInteger(table.ValueAt(row, xhField)), shape.RightHalf(n)});
         return PreviewAmount(table, row, n, shape, *sheet, line == decimals.end() ? TDBBuffer::DefaultDecimals : line->second);
     });
 }
