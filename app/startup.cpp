@@ -10,7 +10,7 @@
 #include "app/singleinstance.h"
 #include "app/uiutils.h"
 #include "db/dbbuffer.h"
-#include "util/paths.h"
+#include "db/dblocation.h"
 #include "util/selection.h"
 #include "wizard/forms/frmnsrxx.h"
 
@@ -86,7 +86,10 @@ int RunVennara(int argc, char** argv)
     try {
         CreateDataObjects();
         InitStepList();
-        const std::string result = PrepareData(ExecutableFolder() + "Tallorin.db");
+        TDatabasePlace database;
+        std::string result = LocateDatabase(RunningProgramFolders(), database);
+        if (result == "ok")
+            result = PrepareData(database.Path);
         if (result == "ok") {
             TFrmMain main;
             main.show();

@@ -1,5 +1,5 @@
 // vennara-cli: the headless front end. main() takes the global options
-// (--db PATH, --help, --version) and picks the command by name; "help
+// (--db PATH, --verbose, --help, --version) and picks the command by name; "help
 // COMMAND", and --help or -h anywhere after the command, print the
 // command's page from cli/help.
 // Exit codes: the command's own (0 done, 1 failed with the message on
@@ -9,6 +9,7 @@
 #include "cli/help.h"
 #include "cli/inspect.h"
 #include "cli/wizard_commands.h"
+#include "db/dblocation.h"
 #include "util/paths.h"
 #include "util/utf.h"
 
@@ -93,11 +94,38 @@ int RunInspection(const TInspection& command, const TArgs& args, bool databaseGi
     }
 }
 
+// The database of a wizard command: --db when given, otherwise the program's
+// database, found or made as the desktop program does; the XML files go
+// beside it unless --out says where. With --verbose, says which database on
+// standard error.
+int RunWizardCommand(const TWizardCommand& command, const TArgs& args, std::string database, bool verbose)
+{
+    std::string where = "--db 指定";
+    if (database.empty()) {
+        TDatabasePlace place;
+        const std::string result = LocateDatabase(RunningProgramFolders(), place);
+        if (result != "ok") {
+            std::cerr << result << '\n';
+            return 1;
+        }
+        database = place.Path;
+        where = place.Portable ? "程序旁，便携方式" : "用户数据文件夹";
+    }
+    if (verbose)
+        std::cerr << "数据库：" << database << "（" << where << "）\n";
+    const std::string outFolder = PathToUtf8(Utf8Path(database).parent_path() / "XML");
+    const int code = command.Run(TCliContext{database, outFolder, std::cout, std::cerr}, args);
+    if (code == 2)
+        std::cerr << UsageHint(command.Name) << '\n';
+    return code;
+}
+
 int Dispatch(const TArgs& all)
 {
     std::size_t at = 0;
-    std::string database = ExecutableFolder() + "Tallorin.db";
+    std::string database;
     bool databaseGiven = false;
+    bool verbose = false;
     for (; at < all.size() && all[at].starts_with("-"); ++at) {
         const std::string& option = all[at];
         if (AsksForHelp(option)) {
@@ -107,6 +135,10 @@ int Dispatch(const TArgs& all)
         if (option == "--version") {
             std::cout << "vennara-cli " VENNARA_VERSION "\n";
             return 0;
+        }
+        if (option == "--verbose") {
+            verbose = true;
+            continue;
         }
         if (option != "--db")
             return UsageError("未知的选项“" + option + "”。");
@@ -146,12 +178,8 @@ int Dispatch(const TArgs& all)
         if (name == command.Name)
             return RunInspection(command, args, databaseGiven);
     for (const TWizardCommand& command : WizardCommands)
-        if (name == command.Name) {
-            const int code = command.Run(TCliContext{database, std::cout, std::cerr}, args);
-            if (code == 2)
-                std::cerr << UsageHint(name) << '\n';
-            return code;
-        }
+        if (name == command.Name)
+            return RunWizardCommand(command, args, database, verbose);
     return UsageError("没有命令“" + name + "”。");
 }
 

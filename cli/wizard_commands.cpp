@@ -7,7 +7,6 @@
 
 #include "db/dbbuffer.h"
 #include "util/dates.h"
-#include "util/paths.h"
 #include "util/selection.h"
 #include "wizard/convert.h"
 #include "wizard/items.h"
@@ -282,7 +281,7 @@ struct TConversion {
             TXLSBook book;
             Check(SaveAll(buffer, book));
         }
-        Check(Convert.Prepare(Options.Get("--out", ExecutableFolder() + "XML"), ReportDate));
+        Check(Convert.Prepare(Options.Get("--out", context.OutFolder), ReportDate));
     }
 
     // The options, each in its form; the report date into reportDate when given.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-// Options before the command: --db PATH (default Tallorin.db beside the program).
+// Options before the command: --db PATH (default: the program's database,
+// see db/dblocation.h) and --verbose.
 struct TCliContext {
     std::string DatabasePath;
+    std::string OutFolder;  // where convert writes when --out is not given: beside the database
     std::ostream& Out;
     std::ostream& Err;
 };

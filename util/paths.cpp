@@ -4,9 +4,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shlobj.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -46,6 +51,28 @@ std::string ExecutableFolder()
         exe = fs::current_path(ec) / "program";
 #endif
     return WithTrailingSeparator(PathToUtf8(exe.parent_path()));
+}
+
+std::string UserDataFolder()
+{
+#ifdef _WIN32
+    fs::path base;
+    PWSTR known = nullptr;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &known) == S_OK)
+        base = known;
+    CoTaskMemFree(known);
+#else
+    fs::path base;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* user = (home && *home) ? nullptr : getpwuid(getuid());
+        base = fs::path(home && *home ? home : (user ? user->pw_dir : "/")) / ".local" / "share";
+    }
+#endif
+    return WithTrailingSeparator(PathToUtf8(base / "vennara"));
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& utf8Path)

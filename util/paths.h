@@ -13,6 +13,12 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // The folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
 
+// The user's own data folder for this program, with a trailing separator; it
+// may not exist yet. The folder Qt names the application data location for an
+// application called "vennara": $XDG_DATA_HOME/vennara (by default
+// ~/.local/share/vennara) on Linux, %APPDATA%\vennara on Windows.
+std::string UserDataFolder();
+
 // The text with a trailing path separator added when it has none.
 std::string WithTrailingSeparator(const std::string& folder);
 

@@ -7,6 +7,7 @@
 
 #include "app/mainfrm.h"
 #include "app/singleinstance.h"
+#include "util/paths.h"
 #include "wizard/forms/frmnsrxx.h"
 #include "wizard/forms/frmselcwbb.h"
 #include "wizard/forms/frmselskssq.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QScrollArea>
 #include <QTest>
 #include <QTranslator>
@@ -355,4 +357,14 @@ TEST(SingleInstance, SecondStartEndsSilently)
     ASSERT_TRUE(second.waitForFinished(15000)) << "the second instance kept running";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// The command line finds the user's database where the desktop program keeps it.
+TEST(UserData, FolderIsQtsApplicationDataLocation)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("vennara"));
+    const QString qt = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(QDir::cleanPath(QString::fromStdString(UserDataFolder())), QDir::cleanPath(qt));
 }
