@@ -12,13 +12,39 @@
 #include <charconv>
 #include <cstdint>
 
+#if defined(_MSC_VER) && defined(_M_X64)
+#include <intrin.h>
+#endif
+
 namespace {
 
 // 10^0 to 10^15, for decimals of at most fifteen digits: all exact doubles.
 constexpr double ExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// The 128-by-64-bit division below: GCC and Clang have a 128-bit integer,
+// MSVC on x64 the _udiv128 intrinsic. Elsewhere long decimals go to the
+// general parser.
+#if defined(__SIZEOF_INT128__) || (defined(_MSC_VER) && defined(_M_X64))
+#define XLS_DIVIDE_128 1
+#endif
+
+#ifdef XLS_DIVIDE_128
+// (high * 2^64 + low) / divisor for high < divisor, which keeps the quotient
+// within 64 bits; inexact tells whether a remainder was left.
+std::uint64_t Divide128(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, bool& inexact) {
 #ifdef __SIZEOF_INT128__
+    const unsigned __int128 dividend = static_cast<unsigned __int128>(high) << 64 | low;
+    inexact = dividend % divisor != 0;
+    return static_cast<std::uint64_t>(dividend / divisor);
+#else
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = _udiv128(high, low, divisor, &remainder);
+    inexact = remainder != 0;
+    return quotient;
+#endif
+}
+
 // 10^0 to 10^19, all below 2^64.
 constexpr auto IntegerPowers = [] {
     std::array<std::uint64_t, 20> powers{};
@@ -34,10 +60,11 @@ double DivideRounded(std::uint64_t n, int k) {
     const std::uint64_t d = IntegerPowers[static_cast<std::size_t>(k)];
     const int nShift = std::countl_zero(n);
     const int dShift = std::countl_zero(d);
-    const unsigned __int128 dividend = static_cast<unsigned __int128>(n << nShift) << 63;
-    const std::uint64_t divisor = d << dShift;
-    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-    const bool remainder = dividend % divisor != 0;
+    // (n << nShift) * 2^63 as two halves; the high one is below the divisor,
+    // whose top bit is set.
+    const std::uint64_t top = n << nShift;
+    bool remainder = false;
+    const std::uint64_t quotient = Divide128(top >> 1, top << 63, d << dShift, remainder);
     const int dropped = (64 - std::countl_zero(quotient)) - 53; // 10 or 11 bits below the mantissa
     std::uint64_t mantissa = quotient >> dropped;
     const std::uint64_t rest = quotient & ((std::uint64_t{1} << dropped) - 1);
@@ -74,7 +101,7 @@ bool PlainDecimal(std::string_view text, double& value) {
     if (digits != 0 && count <= 15) {
         magnitude = static_cast<double>(digits) / ExactPowers[fraction];
     } else if (digits != 0) {
-#ifdef __SIZEOF_INT128__
+#ifdef XLS_DIVIDE_128
         magnitude = DivideRounded(digits, fraction);
 #else
         return false;
