@@ -235,7 +235,7 @@ TEST_F(CliTest, HelpVersionAndUsageErrors)
 {
     const std::string hint = "请运行 vennara-cli --help 查看用法。\n";
     auto hintOf = [](const std::string& command) { return "请运行 vennara-cli " + command + " --help 查看用法。\n"; };
-    const std::string usage = "用法：vennara-cli [--db PATH] COMMAND";
+    const std::string usage = "用法：vennara-cli [--db PATH] [--verbose] COMMAND";
     const std::string period = "--period 应为 YYYY-MM（月）或 YYYYQn（季度），现在是";
     struct Case { std::vector<std::string> args; int code; std::string outStart; std::string err; };
     const Case cases[] = {
@@ -252,6 +252,7 @@ TEST_F(CliTest, HelpVersionAndUsageErrors)
         {{"taxpayer", "sett"}, 2, "", "taxpayer 后只能是 set，现在是“sett”。\n" + hintOf("taxpayer")},
         {{"taxpayer", "set", "--nsrsbh"}, 2, "", "选项 --nsrsbh 缺少值。\n" + hintOf("taxpayer")},
         {{"statements", "x"}, 2, "", "多余的参数“x”。\n" + hintOf("statements")},
+        {{"--verbose", "statements", "x"}, 2, "", "数据库：" + db + "（--db 指定）\n多余的参数“x”。\n" + hintOf("statements")},
         {{"convert", "--period", "--statement", "101=a.xls:S"}, 2, "", "选项 --period 缺少值。\n" + hintOf("convert")},
         {{"convert", "--period", "2024-12"}, 2, "", "缺少选项 --statement。\n" + hintOf("convert")},
         {{"convert", "--statement", "101=a.xls:S"}, 2, "", "缺少选项 --period。\n" + hintOf("convert")},
