@@ -207,9 +207,19 @@ int main(int argc, char** argv)
 {
 #ifdef _WIN32
     // The output is UTF-8 with "\n" line ends on every system: no "\r" added,
-    // so a listing or a redirected file is the same bytes as on Linux.
+    // so a listing or a redirected file is the same bytes as on Linux. A
+    // console window shows it in UTF-8 while the program runs, and gets its
+    // own code page back afterwards.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-#endif
+    const UINT consolePage = GetConsoleOutputCP();
+    if (consolePage != 0)
+        SetConsoleOutputCP(CP_UTF8);
+    const int code = Dispatch(Arguments(argc, argv));
+    if (consolePage != 0)
+        SetConsoleOutputCP(consolePage);
+    return code;
+#else
     return Dispatch(Arguments(argc, argv));
+#endif
 }

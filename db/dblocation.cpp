@@ -32,7 +32,8 @@ std::string CopyShipped(const fs::path& shipped, const fs::path& target)
 {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    const fs::path part = target.string() + ".part";
+    fs::path part = target;
+    part += ".part";
     if (!ec)
         fs::copy_file(shipped, part, fs::copy_options::overwrite_existing, ec);
     // An installed file may be read-only; the user's copy is written to.

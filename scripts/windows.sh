@@ -7,9 +7,13 @@
 #      source packages into build-win/deps (once: a later run reuses them);
 #   3. configures build-win/ with cmake/mingw-w64.cmake, builds, and runs
 #      every test under wine (the wine prefix lives in build-win/wine);
-#   4. builds vennara-cli for Linux in build-win/native and checks that the
+#   4. builds vennara-cli for Linux (in build/, or build-win/native when
+#      there is no build/) and checks that the
 #      Windows program prints the same cells and writes the same XML for the
-#      bundled samples, also from a folder with a Chinese name.
+#      bundled samples, also from a folder with a Chinese name;
+#   5. makes the installer of the command line with NSIS
+#      (build-win/vennara-cli-VERSION-setup.exe), installs it under wine,
+#      converts with the installed program and uninstalls it.
 # Exits non-zero when a step or a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +25,7 @@ jobs=${VENNARA_JOBS:-2}
 
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev tcl
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
   # the Linux program the Windows one is compared with
   libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev
 )
@@ -169,7 +173,7 @@ compare_with_linux() {
   for side in linux windows; do
     local bin=$linux
     [ $side = windows ] && bin=$windows
-    cp "$bin/Tallorin.db" "数据库.$side.db"
+    cp "$bin/../share/vennara/Tallorin.db" "数据库.$side.db"
     for type in 1 2; do
       local nsrsbh=91320500MA1DEM001U book=small_enterprise.xls codes=(101=资产负债表 102=利润表 103=现金流量表)
       if [ $type = 2 ]; then
@@ -195,7 +199,50 @@ compare_with_linux() {
   return $failed
 }
 
-cmake -S . -B "$build/native" -G Ninja -DVENNARA_QT=OFF >/dev/null
-cmake --build "$build/native" -j"$jobs" --target vennara-cli tallorin_db
-compare_with_linux "$build/native/bin" "$build/bin" || status=1
+# The installer made from the installed layout, then used as a user would:
+# installed silently into a folder with a Chinese name, the installed
+# program finds the user's database made from the shipped copy (none lies
+# beside it) and converts, the uninstaller removes the programs and keeps
+# the user's database. The installer takes /D= and _?= folders unquoted,
+# blanks and all, so it starts through cmd, which passes them on as typed.
+installer_check() {
+  local version stage=$build/stage setup folder installed own failed=0
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  setup=$build/vennara-cli-$version-setup.exe
+  rm -rf "$stage" && cmake --install "$build" --prefix "$stage" >/dev/null
+  (cd packaging/windows && makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" vennara.nsi) || return 1
+  folder='C:\Program Files\Vennara 安装'
+  installed="$WINEPREFIX/drive_c/Program Files/Vennara 安装"
+  own="$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\vennara\\Tallorin.db"
+  rm -rf "$installed"
+  wine cmd /c "cd /d $(winepath -w "$build") && $(basename "$setup") /S /D=$folder" || return 1
+  [ -f "$installed/bin/vennara-cli.exe" ] && [ -f "$installed/share/vennara/Tallorin.db" ] \
+    || { echo "the installer left no program or no shipped database" >&2; return 1; }
+  local cli=(wine "$installed/bin/vennara-cli.exe") book='C:\samples\small_enterprise.xls'
+  mkdir -p "$WINEPREFIX/drive_c/samples" && cp samples/small_enterprise.xls "$WINEPREFIX/drive_c/samples/"
+  "${cli[@]}" --verbose taxpayer set --nsrsbh 91320500MA1DEM001U --nsrmc 苏州禾川贸易有限公司 --type 1 \
+    2>"$build/installed.err" >/dev/null || failed=1
+  grep -qF "数据库：$own（用户数据文件夹）" "$build/installed.err" \
+    || { echo "the installed program used: $(cat "$build/installed.err")" >&2; failed=1; }
+  "${cli[@]}" convert --period 2024-12 --statement "101=$book:资产负债表" --statement "102=$book:利润表" \
+    --statement "103=$book:现金流量表" >"$build/installed.out" 2>/dev/null || failed=1
+  grep -q '\.xml$' "$build/installed.out" || { echo "the installed program wrote no XML" >&2; failed=1; }
+  wine cmd /c "cd /d $folder && uninstall.exe /S _?=$folder" || failed=1
+  [ ! -e "$installed/bin/vennara-cli.exe" ] || { echo "the uninstaller left the program" >&2; failed=1; }
+  "${cli[0]}" cmd /c if exist "$own" echo kept 2>/dev/null | grep -q kept \
+    || { echo "the uninstaller removed the user's database" >&2; failed=1; }
+  [ $failed = 0 ] && echo "installer $(basename "$setup"): installed, converted, uninstalled; the user's database kept"
+  return $failed
+}
+
+# The Linux program to compare with: that of ./test.sh's build/ where there
+# is one (CI has just built it), otherwise one of its own.
+native=$root/build
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  native=$build/native
+  cmake -S . -B "$native" -G Ninja -DVENNARA_QT=OFF >/dev/null
+fi
+cmake --build "$native" -j"$jobs" --target vennara-cli shipped_db
+compare_with_linux "$native/bin" "$build/bin" || status=1
+installer_check || status=1
 exit $status

@@ -1,11 +1,13 @@
-; The Windows installer. It installs what one folder holds (STAGE: the
-; programs with the shipped Tallorin.db, and for the desktop program the Qt
-; files windeployqt gathers beside it) into Program Files\Vennara, adds the
+; The Windows installer. It installs what `cmake --install` staged in one
+; folder (STAGE: bin\ with the programs, and for the desktop program the Qt
+; files windeployqt gathers beside them; share\vennara\ with the shipped
+; Tallorin.db) into Program Files\Vennara, adds the
 ; entry in Settings' list of programs and, with the desktop program, Start
 ; menu and desktop shortcuts. Uninstalling removes only what it installed:
 ; each user's own database and XML files in %APPDATA%\vennara stay.
 ;   makensis -DVERSION=0.1 -DSTAGE=<folder> -DOUTFILE=<setup.exe> [-DDESKTOP] vennara.nsi
-Unicode true
+; A 64-bit installer for the 64-bit programs.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
@@ -14,7 +16,6 @@ SetCompressor /SOLID lzma
 !endif
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vennara"
 !ifdef DESKTOP
@@ -37,18 +38,6 @@ RequestExecutionLevel admin
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
-Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Vennara 需要 64 位的 Windows。"
-    Abort
-  ${EndIf}
-  SetRegView 64
-FunctionEnd
-
-Function un.onInit
-  SetRegView 64
-FunctionEnd
-
 Section
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*"
@@ -56,14 +45,14 @@ Section
   WriteRegStr HKLM "${KEY}" "DisplayName" "Vennara"
   WriteRegStr HKLM "${KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${KEY}" "Publisher" "Zorvik"
-  WriteRegStr HKLM "${KEY}" "DisplayIcon" "$INSTDIR\${MAIN}"
+  WriteRegStr HKLM "${KEY}" "DisplayIcon" "$INSTDIR\bin\${MAIN}"
   WriteRegStr HKLM "${KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegDWORD HKLM "${KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
 !ifdef DESKTOP
-  CreateShortCut "$SMPROGRAMS\Vennara 财务报表转换工具.lnk" "$INSTDIR\vennara.exe"
-  CreateShortCut "$DESKTOP\Vennara 财务报表转换工具.lnk" "$INSTDIR\vennara.exe"
+  CreateShortCut "$SMPROGRAMS\Vennara 财务报表转换工具.lnk" "$INSTDIR\bin\vennara.exe"
+  CreateShortCut "$DESKTOP\Vennara 财务报表转换工具.lnk" "$INSTDIR\bin\vennara.exe"
 !endif
 SectionEnd
 
@@ -71,14 +60,14 @@ SectionEnd
 ; whole installation folder, which the user may have pointed at a folder of
 ; their own.
 !macro RemoveQtFolder name
-  RMDir /r "$INSTDIR\${name}"
+  RMDir /r "$INSTDIR\bin\${name}"
 !macroend
 
 Section "Uninstall"
-  Delete "$INSTDIR\vennara.exe"
-  Delete "$INSTDIR\vennara-cli.exe"
-  Delete "$INSTDIR\Tallorin.db"
-  Delete "$INSTDIR\*.dll"
+  Delete "$INSTDIR\bin\vennara.exe"
+  Delete "$INSTDIR\bin\vennara-cli.exe"
+  Delete "$INSTDIR\bin\*.dll"
+  Delete "$INSTDIR\share\vennara\Tallorin.db"
   !insertmacro RemoveQtFolder generic
   !insertmacro RemoveQtFolder iconengines
   !insertmacro RemoveQtFolder imageformats
@@ -90,6 +79,9 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Vennara 财务报表转换工具.lnk"
   Delete "$DESKTOP\Vennara 财务报表转换工具.lnk"
   Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR\bin"
+  RMDir "$INSTDIR\share\vennara"
+  RMDir "$INSTDIR\share"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${KEY}"
 SectionEnd

@@ -34,8 +34,8 @@ protected:
         fs::remove_all(TestFolder());
         remover.Folder = TestFolder();
         // A folder with a Chinese name, as a user's may have.
-        folders.Program = Folder(TestFolder() / "程序" / "bin");
-        folders.User = WithTrailingSeparator(PathToUtf8(TestFolder() / "用户" / "vennara"));
+        folders.Program = Folder(TestFolder() / Utf8Path("程序") / "bin");
+        folders.User = WithTrailingSeparator(PathToUtf8(TestFolder() / Utf8Path("用户") / "vennara"));
     }
     TFolderRemover remover;
     TDatabaseFolders folders;
@@ -97,7 +97,7 @@ TEST_F(DatabaseLocation, NothingShippedNamesWhereItLooked)
     const std::string result = LocateDatabase(folders, place);
     EXPECT_EQ(result, "找不到随程序安装的数据库 Tallorin.db，已查找：\r\n" +
                           PathToUtf8(Utf8Path(folders.Program + "Tallorin.db").lexically_normal()) + "\r\n" +
-                          PathToUtf8((TestFolder() / "程序" / "share" / "vennara" / "Tallorin.db").lexically_normal()));
+                          PathToUtf8((TestFolder() / Utf8Path("程序") / "share" / "vennara" / "Tallorin.db").lexically_normal()));
     EXPECT_FALSE(fs::exists(Utf8Path(folders.User) / "Tallorin.db"));
 }
 
@@ -106,20 +106,22 @@ TEST_F(DatabaseLocation, TheUsersCopyIsWritableAndOpens)
 {
     const fs::path shipped = Utf8Path(folders.Program) / "Tallorin.db";
     ASSERT_EQ(CreateDatabaseFromSql(PathToUtf8(shipped), {VENNARA_SOURCE_DIR "/data/schema.sql"}), "ok");
-    fs::permissions(shipped, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_EQ(LocateDatabase(folders, place), "ok");
+    fs::permissions(shipped, fs::perms::owner_write, fs::perm_options::remove);
+    const std::string result = LocateDatabase(folders, place);
+    // Windows removes no read-only file: the folder is left removable.
+    fs::permissions(shipped, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(result, "ok");
     EXPECT_NE(fs::status(Utf8Path(place.Path)).permissions() & fs::perms::owner_write, fs::perms::none);
     TDBConnect connect;
     ASSERT_EQ(connect.OpenDatabase(place.Path), "ok");
     connect.Execute("create table written(x)");
-    fs::permissions(shipped, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(DatabaseLocation, FolderWritableTriesAFile)
 {
     EXPECT_TRUE(FolderWritable(folders.Program));
     EXPECT_TRUE(fs::is_empty(Utf8Path(folders.Program)));
-    EXPECT_FALSE(FolderWritable(PathToUtf8(TestFolder() / "没有这个文件夹")));
+    EXPECT_FALSE(FolderWritable(PathToUtf8(TestFolder() / Utf8Path("没有这个文件夹"))));
     WriteFile(TestFolder() / "a-file", "x");
     EXPECT_FALSE(FolderWritable(PathToUtf8(TestFolder() / "a-file")));
 }
