@@ -1,37 +1,47 @@
 #!/usr/bin/env bash
-# Benchmark: reading large workbooks, both formats in one hyperfine run.
-# `vennara-cli stat` on the 65,000 x 20 BIFF8 workbook next to FreeXL, and on
-# the 200,000 x 20 .xlsx next to openpyxl read-only, xlrd 1.2 and the floor
-# that only inflates the package's entries; each reader's peak memory first.
-# Fast commands are run 30 times, slow ones at least 3 times.
+# Benchmark: `vennara-cli stat` on large workbooks from every writer the
+# reader meets (bench/make_inputs.sh), each file in one hyperfine run with its
+# peers: FreeXL for a .xls; for a .xlsx openpyxl in read-only mode, the floor
+# that only inflates the package's entries, and the reader held to one core
+# (taskset -c 0, so that its read-ahead thread gains nothing); xlrd 1.2 too
+# on the 200,000-row package. Each reader's peak memory is measured first.
+# Ends with a table per file: median, min-max, peak memory and the ratios.
 #   bench/reading.sh [BUILD_DIR]     (default build/, which must hold bin/vennara-cli)
-# Needs what bench/xls_read.sh and bench/xlsx_read.sh need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=../scripts/common.sh
+. scripts/common.sh
+vennara_install hyperfine libfreexl-dev zlib1g-dev time python3-xlrd python3-openpyxl util-linux
 build=${1:-build}
 work=$build/bench
-mkdir -p "$work"
+results=$work/reading
+mkdir -p "$results"
 
 cmake --build "$build" --target vennara-cli
-[ -f "$work/rows65000.xls" ] || /usr/bin/python3 bench/make_workbook.py "$work/rows65000.xls"
-[ -f "$work/rows200000.xlsx" ] || /usr/bin/python3 bench/make_xlsx.py "$work/rows200000.xlsx"
+bench/make_inputs.sh "$work/writers" >/dev/null
 cc -O2 -o "$work/freexl_stat" bench/freexl_stat.c -lfreexl
 cc -O2 -o "$work/inflate_floor" bench/inflate_floor.c -lz
 
-xls=$work/rows65000.xls
-xlsx=$work/rows200000.xlsx
-readers=(
-  "$build/bin/vennara-cli stat $xls"
-  "$work/freexl_stat $xls"
-  "$build/bin/vennara-cli stat $xlsx"
-  "/usr/bin/python3 bench/xlsx_peer.py openpyxl $xlsx"
-  "/usr/bin/python3 bench/xlsx_peer.py xlrd $xlsx"
-  "$work/inflate_floor $xlsx"
-)
-echo ".xls:  $(stat -c %s "$xls") bytes"
-echo ".xlsx: $(stat -c %s "$xlsx") bytes"
-for reader in "${readers[@]}"; do
-  echo "$($reader)  <- $reader"
-  /usr/bin/time -f "peak memory %M KiB: $reader" $reader >/dev/null
+cli=$build/bin/vennara-cli
+names=(libreoffice.xls gnumeric.xls xlwt.xls libreoffice.xlsx openpyxl.xlsx xlsxwriter.xlsx xlsxwriter-200000.xlsx)
+for name in "${names[@]}"; do
+  file=$work/writers/$name
+  readers=("$cli stat $file")
+  if [ "${name##*.}" = xls ]; then
+    readers+=("$work/freexl_stat $file")
+  else
+    readers+=("taskset -c 0 $cli stat $file" "$work/inflate_floor $file"
+              "/usr/bin/python3 bench/xlsx_peer.py openpyxl $file")
+    [ "$name" = xlsxwriter-200000.xlsx ] && readers+=("/usr/bin/python3 bench/xlsx_peer.py xlrd $file")
+  fi
+  echo "== $name: $(stat -c %s "$file") bytes"
+  stat -c %s "$file" >"$results/$name.size"
+  : >"$results/$name.rss"
+  for reader in "${readers[@]}"; do
+    echo "$($reader)  <- $reader"
+    /usr/bin/time -o "$results/$name.rss" -a -f "%M	$reader" $reader >/dev/null
+  done
+  # Every reader has just run twice: the page cache is warm.
+  hyperfine -N --warmup 0 --min-runs 3 --max-runs 15 --export-json "$results/$name.json" "${readers[@]}"
 done
-hyperfine -N --warmup 1 --min-runs 3 --max-runs 30 "${readers[@]}"
+/usr/bin/python3 bench/reading_table.py "$results" "${names[@]}"

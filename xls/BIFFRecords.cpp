@@ -495,6 +495,7 @@ void ReadSST(TBIFFReadState& state, std::uint16_t length) {
     const std::uint32_t unique = sst.U32();
     TXLSSharedStrings& strings = state.Book.Strings;
     state.SstDeclaredEnd = std::uint64_t(strings.Count()) + unique;
+    std::vector<TXLSFormatRun> runs; // the string's, kept for its capacity
     for (std::uint32_t n = 0; n < unique && !sst.AtEnd(); ++n) {
         const std::uint16_t count = sst.U16();
         const std::uint8_t flags = sst.U8();
@@ -506,13 +507,13 @@ void ReadSST(TBIFFReadState& state, std::uint16_t length) {
         const std::uint16_t runCount = (flags & 0x08) ? sst.U16() : 0;
         const std::uint32_t phoneticSize = (flags & 0x04) ? sst.U32() : 0;
         std::u16string text = sst.Chars(count, (flags & 0x01) != 0);
-        std::vector<TXLSFormatRun> runs;
+        runs.clear();
         for (std::uint16_t i = 0; i < runCount; ++i) {
             const std::uint16_t first = sst.U16();
             runs.push_back({first, sst.U16()});
         }
         sst.Bytes(nullptr, phoneticSize); // East Asian reading data is not kept
-        strings.AppendString(std::move(text), std::move(runs));
+        strings.AppendString(text, runs);
     }
     state.SstEnd = std::uint64_t(strings.Count());
 }

@@ -313,6 +313,7 @@ TXLSBlock& TXLSCellStore::BlockFor(int row)
     const auto block = static_cast<std::size_t>(row / XLSRowsPerBlock);
     if (block == WriteBlock)
         return Blocks[block];
+    FlushPendingRows();
     if (block >= Blocks.size())
         Blocks.resize(block + 1);
     // The first cell of a block that had none means that the reader has most
@@ -441,19 +442,40 @@ void TXLSCellStore::SetRowAttributes(int row, const TXLSRowAttributes& attribute
     CheckPosition(0, row);
     RowRuns.reset();
     TXLSBlock& block = BlockFor(row);
-    const std::int32_t offset = block.RowOffset(row % XLSRowsPerBlock);
-    if (offset < 0)
-        block.CreateRow(row % XLSRowsPerBlock, attributes);
-    else
+    const auto rowInBlock = static_cast<std::size_t>(row % XLSRowsPerBlock);
+    const std::int32_t offset = block.RowOffset(static_cast<int>(rowInBlock));
+    if (offset >= 0) {
         block.SetAttributes(static_cast<std::uint32_t>(offset), attributes);
+        return;
+    }
+    PendingRows.set(rowInBlock);
+    PendingAttributes[rowInBlock] = attributes;
+}
+
+void TXLSCellStore::OpenPendingRow(TXLSBlock& block, int rowInBlock)
+{
+    const auto r = static_cast<std::size_t>(rowInBlock);
+    PendingRows.reset(r);
+    block.CreateRow(rowInBlock, PendingAttributes[r]);
+}
+
+void TXLSCellStore::FlushPendingRows()
+{
+    for (int r = 0; PendingRows.any() && r < XLSRowsPerBlock; ++r)
+        if (PendingRows.test(static_cast<std::size_t>(r)))
+            OpenPendingRow(Blocks[WriteBlock], r);
 }
 
 std::optional<TXLSRowAttributes> TXLSCellStore::GetRowAttributes(int row) const
 {
     if (row < 0 || row > XLSMaxRow || static_cast<std::size_t>(row / XLSRowsPerBlock) >= Blocks.size())
         return std::nullopt;
-    const TXLSBlock& block = Blocks[static_cast<std::size_t>(row / XLSRowsPerBlock)];
-    const std::int32_t offset = block.RowOffset(row % XLSRowsPerBlock);
+    const auto blockNo = static_cast<std::size_t>(row / XLSRowsPerBlock);
+    const auto rowInBlock = static_cast<std::size_t>(row % XLSRowsPerBlock);
+    if (blockNo == WriteBlock && PendingRows.test(rowInBlock))
+        return PendingAttributes[rowInBlock];
+    const TXLSBlock& block = Blocks[blockNo];
+    const std::int32_t offset = block.RowOffset(static_cast<int>(rowInBlock));
     if (offset < 0)
         return std::nullopt;
     return block.Attributes(static_cast<std::uint32_t>(offset));
@@ -518,7 +540,7 @@ int TXLSCellStore::GetStringIndex(const TXLSCellRef& ref) const
 std::u16string TXLSCellStore::GetText(const TXLSCellRef& ref) const
 {
     const int index = GetStringIndex(ref);
-    return index < 0 ? std::u16string() : Strings.GetString(index);
+    return index < 0 ? std::u16string() : std::u16string(Strings.GetString(index));
 }
 
 double TXLSCellStore::GetFormulaNumber(const TXLSCellRef& ref) const
@@ -622,6 +644,7 @@ bool TXLSCellStore::GetFormula(const TXLSCellRef& ref, TXLSFormulaHelper& formul
 
 bool TXLSCellStore::BeginIteration(int startRow)
 {
+    FlushPendingRows(); // rows with attributes alone are walked too
     LastRow = -1;
     for (std::size_t b = Blocks.size(); b-- > 0 && LastRow < 0;)
         for (int r = XLSRowsPerBlock - 1; r >= 0; --r)
@@ -673,6 +696,7 @@ void TXLSCellStore::Clear()
     Blocks.clear();
     Blocks.resize(1);
     WriteBlock = 0;
+    PendingRows.reset();
     RowRuns.reset();
     CurRow = LastRow = ColCursor = -1;
 }

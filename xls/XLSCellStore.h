@@ -8,13 +8,19 @@
 // their own), formulas as one record holding the last result, what the file
 // says about it, and the formula. Cells added in file order (rows and,
 // within a row, columns ascending) append at the row's end; a cell left of a
-// row's end re-encodes that row. The store computes nothing.
+// row's end re-encodes that row. Binary writers put the row records of a
+// group of rows ahead of the group's cells: the attributes of a row without
+// cells in the block being written wait beside the block, and the row's
+// first cell opens its record at the block's end, so that its cells append
+// there too. The store computes nothing.
 #pragma once
 
 #include "xls/XLSCellMemory.h"
 #include "xls/XLSSharedStrings.h"
 
+#include <array>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -261,9 +267,16 @@ private:
         const auto blockNo = static_cast<unsigned>(row) / XLSRowsPerBlock;
         TXLSBlock& block = blockNo == WriteBlock ? Blocks[blockNo] : BlockFor(row);
         const int rowInBlock = static_cast<int>(static_cast<unsigned>(row) % XLSRowsPerBlock);
-        if (!block.AppendToTailRow(rowInBlock, col, code, data))
-            Editor.PlaceCell(block, rowInBlock, col, code, data);
+        if (block.AppendToTailRow(rowInBlock, col, code, data))
+            return;
+        if (PendingRows.test(static_cast<std::size_t>(rowInBlock)))
+            OpenPendingRow(block, rowInBlock);
+        Editor.PlaceCell(block, rowInBlock, col, code, data);
     }
+    // Opens the record of a row whose attributes wait, at the block's end.
+    void OpenPendingRow(TXLSBlock& block, int rowInBlock);
+    // Opens the records of all rows whose attributes wait.
+    void FlushPendingRows();
     // valueBytes low bytes of value after the format index, if any.
     void PlaceFixed(int col, int row, std::uint8_t baseCode, std::uint16_t format, std::uint64_t value,
                     std::size_t valueBytes);
@@ -285,6 +298,9 @@ private:
     TXLSSharedStrings& Strings;
     std::vector<TXLSBlock> Blocks;
     std::size_t WriteBlock = 0; // the block that received the last cell
+    // Rows of the write block with attributes but no record yet.
+    std::bitset<XLSRowsPerBlock> PendingRows;
+    std::array<TXLSRowAttributes, XLSRowsPerBlock> PendingAttributes;
     TXLSRowEditor Editor;
     std::vector<std::uint8_t> RecordBytes; // the formula record being stored, kept for its capacity
 

@@ -506,7 +506,7 @@ private:
                 runs.push_back({static_cast<std::uint16_t>(text.size()), FontIndex(run.Font)});
             text += TRichText::Decoded(run.Text);
         }
-        Data.Strings.AppendString(std::move(text), std::move(runs));
+        Data.Strings.AppendString(text, runs);
     }
 
     // The index of an equal font in the workbook's font table, appended when new.
@@ -984,7 +984,7 @@ private:
             Formula.ResultNotes |= TXLSFormulaHelper::rnDate;
             break;
         case stctS:
-            Formula.SetResultText(Strings.GetString(SharedStringIndex()));
+            Formula.SetResultText(std::u16string(Strings.GetString(SharedStringIndex())));
             break;
         case stctInlineStr:
             Formula.SetResultText(InlineText());

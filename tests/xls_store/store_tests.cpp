@@ -1,15 +1,18 @@
 // Cell store: the row encoding (runs, gaps, re-encoding) checked on the raw
 // block, the storage codes chosen for each kind of value, formula records,
 // lookups that find nothing, iteration, and a randomised comparison of the
-// store against a std::map of the cells put into it, values and kinds.
+// store against a std::map of the cells put into it (values, kinds and row
+// attributes) in the orders writers put them in.
 #include "xls/XLSCellStore.h"
 #include "xls/XLSSheetData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -508,6 +511,39 @@ TEST_F(XlsCellStore, RowAttributesSurviveCellsAndCellsSurviveAttributes)
     EXPECT_EQ(Store.GetNumber(Find(1, 10)), 2);
 }
 
+TEST_F(XlsCellStore, RowRecordsAheadOfTheirCells)
+{
+    // As binary writers put them: the row records of rows 0-3, then cells of
+    // rows 0 and 1; row 2 never gets any, row 3 only after a later block's.
+    const auto attributes = [](int row) { return TXLSRowAttributes{0, 0, 0, static_cast<std::uint16_t>(200 + row)}; };
+    for (int row = 0; row < 4; ++row)
+        Store.SetRowAttributes(row, attributes(row));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            Store.StoreNumber(col, row, row * 10 + col);
+    EXPECT_EQ(Store.GetRowAttributes(2), attributes(2));
+    EXPECT_FALSE(Store.FindCell(0, 2));
+    Store.StoreNumber(0, 300, 1);
+    Store.StoreNumber(5, 3, 35);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(Store.GetRowAttributes(row), attributes(row)) << row;
+    EXPECT_EQ(Store.GetNumber(Find(2, 1)), 12);
+    EXPECT_EQ(Store.GetNumber(Find(5, 3)), 35);
+
+    // A walk sees the rows whose attributes wait in the block being written.
+    Store.SetRowAttributes(301, attributes(301));
+    std::vector<int> rows;
+    for (bool more = Store.BeginIteration(0); more; more = Store.NextRow())
+        rows.push_back(Store.IterationRow());
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 300, 301}));
+    EXPECT_EQ(Store.UsedRange(), (TXLSUsedRange{5, 300}));
+
+    Store.SetRowAttributes(302, attributes(302));
+    Store.Clear();
+    EXPECT_FALSE(Store.GetRowAttributes(302));
+    EXPECT_FALSE(Store.GetRowAttributes(0));
+}
+
 TEST_F(XlsCellStore, IterationVisitsRowsThenColumnsAndClearEmptiesTheStore)
 {
     Store.StoreNumber(3, XLSMaxRow, 1);
@@ -548,6 +584,7 @@ namespace {
 
 using TCells = std::map<std::pair<int, int>, TCellValue>; // (row, col) -> value
 using TKinds = std::map<std::pair<int, int>, TCellKind>;  // (row, col) -> kind other than Plain
+using TRows = std::map<int, TXLSRowAttributes>;           // row -> attributes set
 
 struct TRandomCells {
     std::mt19937 Rng;
@@ -581,6 +618,12 @@ struct TRandomCells {
         for (char16_t& c : text)
             c = static_cast<char16_t>(Pick(0, 3) == 0 ? Pick(0x4E00, 0x4E20) : Pick('a', 'e'));
         return text;
+    }
+
+    TXLSRowAttributes Attributes()
+    {
+        return TXLSRowAttributes{static_cast<std::uint8_t>(Pick(0, 7)), static_cast<std::uint16_t>(Pick(0, 500)),
+                                 static_cast<std::uint8_t>(Pick(0, 7)), static_cast<std::uint16_t>(Pick(0, 2000))};
     }
 
     // Stores one random cell and records the value it must read back as,
@@ -655,8 +698,23 @@ struct TRandomCells {
     }
 };
 
-void ExpectSame(TXLSWorksheet& sheet, const TCells& cells, const TKinds& kinds, TRandomCells& random)
+// The attributes of a row: those set last, the defaults for a row that only
+// has cells, none for a row that has neither.
+void ExpectRowAttributes(const TXLSCellStore& store, const TCells& cells, const TRows& rows, int row)
 {
+    std::optional<TXLSRowAttributes> expected;
+    if (const auto set = rows.find(row); set != rows.end())
+        expected = set->second;
+    else if (const auto cell = cells.lower_bound({row, 0}); cell != cells.end() && cell->first.first == row)
+        expected = TXLSRowAttributes{};
+    ASSERT_EQ(store.GetRowAttributes(row), expected) << "row " << row;
+}
+
+void ExpectSame(TXLSWorksheet& sheet, const TCells& cells, const TKinds& kinds, const TRows& rows,
+                TRandomCells& random)
+{
+    for (const auto& [row, attributes] : rows)
+        ExpectRowAttributes(sheet.Cells(), cells, rows, row);
     for (const auto& [pos, value] : cells) {
         ASSERT_EQ(sheet.GetCellValue(pos.second, pos.first), value) << "row " << pos.first << " col " << pos.second;
         const auto kind = kinds.find(pos);
@@ -668,6 +726,7 @@ void ExpectSame(TXLSWorksheet& sheet, const TCells& cells, const TKinds& kinds, 
         if (!cells.count({row, col})) {
             ASSERT_EQ(sheet.GetCellValue(col, row), TCellValue{TCellNull{}}) << "row " << row << " col " << col;
         }
+        ExpectRowAttributes(sheet.Cells(), cells, rows, row);
     }
 
     TCells visited;
@@ -689,28 +748,92 @@ void ExpectSame(TXLSWorksheet& sheet, const TCells& cells, const TKinds& kinds, 
 
 } // namespace
 
+// One step of a store's filling: a cell, or a row's attributes (a row record).
+struct TStep {
+    int Row;
+    int Col;
+    bool RowRecord;
+};
+
+// The orders in which writers put cells into a sheet.
+enum class TOrder {
+    File,             // rows, then columns within a row, ascending
+    RowRecordsFirst,  // per group of 32 rows: the row records, then the cells in file order
+    RowsInterleaved,  // per group of 32 rows: the row records, then the columns in turn over the rows
+    Random,           // anywhere, with overwrites and row records in between
+};
+
+std::vector<TStep> Steps(TOrder order, TRandomCells& random)
+{
+    std::vector<std::pair<int, int>> positions;
+    for (int i = 0; i < 6000; ++i)
+        positions.push_back(random.Position());
+    std::vector<TStep> steps;
+    if (order == TOrder::Random) {
+        for (const auto& [row, col] : positions) {
+            if (random.Pick(0, 9) == 0)
+                steps.push_back({random.Position().first, 0, true});
+            steps.push_back({row, col, false});
+        }
+        return steps;
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (order == TOrder::File) {
+        for (const auto& [row, col] : positions)
+            steps.push_back({row, col, false});
+        return steps;
+    }
+    // Row records of the rows with cells, and of some without, ahead of
+    // each group's cells.
+    for (std::size_t first = 0; first < positions.size();) {
+        const int group = positions[first].first / 32;
+        std::size_t end = first;
+        while (end < positions.size() && positions[end].first / 32 == group)
+            ++end;
+        for (int row = group * 32; row < group * 32 + 32 && row <= XLSMaxRow; ++row)
+            if (random.Pick(0, 3) == 0 ||
+                std::any_of(positions.begin() + first, positions.begin() + end, [row](auto& p) { return p.first == row; }))
+                steps.push_back({row, 0, true});
+        std::vector<std::pair<int, int>> cells(positions.begin() + first, positions.begin() + end);
+        if (order == TOrder::RowsInterleaved)
+            std::sort(cells.begin(), cells.end(), [](auto& a, auto& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+        for (const auto& [row, col] : cells)
+            steps.push_back({row, col, false});
+        first = end;
+    }
+    return steps;
+}
+
 TEST(XlsCellStoreRandom, MatchesAMapOfTheCellsPutIn)
 {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    const std::pair<unsigned, TOrder> runs[] = {{1, TOrder::File},
+                                                {5, TOrder::RowRecordsFirst},
+                                                {6, TOrder::RowsInterleaved},
+                                                {2, TOrder::Random},
+                                                {3, TOrder::Random},
+                                                {4, TOrder::Random}};
+    for (const auto& [seed, order] : runs) {
         SCOPED_TRACE(seed);
         TXLSSharedStrings strings;
         TXLSWorksheet sheet(u"S", 0, strings);
         TRandomCells random(seed);
         TCells cells;
         TKinds kinds;
+        TRows rows;
 
-        // Seed 1 stores in file order (the append path), the others in random
-        // order with overwrites (the re-encode path).
-        std::vector<std::pair<int, int>> positions;
-        for (int i = 0; i < 6000; ++i)
-            positions.push_back(random.Position());
-        if (seed == 1)
-            std::sort(positions.begin(), positions.end());
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            random.StoreOne(sheet.Cells(), cells, kinds, positions[i].first, positions[i].second);
+        const std::vector<TStep> steps = Steps(order, random);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const TStep& step = steps[i];
+            if (step.RowRecord) {
+                rows[step.Row] = random.Attributes();
+                sheet.Cells().SetRowAttributes(step.Row, rows[step.Row]);
+            } else {
+                random.StoreOne(sheet.Cells(), cells, kinds, step.Row, step.Col);
+            }
             if (i % 1500 == 1499)
-                ExpectSame(sheet, cells, kinds, random);
+                ExpectSame(sheet, cells, kinds, rows, random);
         }
-        ExpectSame(sheet, cells, kinds, random);
+        ExpectSame(sheet, cells, kinds, rows, random);
     }
 }

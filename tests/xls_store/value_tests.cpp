@@ -31,7 +31,9 @@ TEST(XlsSharedStrings, AddStringReusesPlainEntriesOnly)
     EXPECT_EQ(sst.AppendString(u"利润"), 4);
     EXPECT_EQ(sst.AddString(u"利润"), 4); // appended after the index was built
     EXPECT_EQ(sst.GetString(0), u"收入");
-    EXPECT_EQ(sst.GetRuns(0), (std::vector<TXLSFormatRun>{{0, 1}, {1, 2}}));
+    const auto runs = sst.GetRuns(0);
+    EXPECT_EQ(std::vector(runs.begin(), runs.end()), (std::vector<TXLSFormatRun>{{0, 1}, {1, 2}}));
+    EXPECT_TRUE(sst.GetRuns(1).empty());
     EXPECT_EQ(sst.Count(), 5);
     for (int index : {-1, 5})
         EXPECT_EQ(Message([&] { sst.GetString(index); }), "Index out of range");
@@ -57,6 +59,17 @@ TEST(XlsSharedStrings, ReleasedEntriesLeaveSlotsOrShrinkTheTable)
     EXPECT_EQ(sst.AddString(u"d"), 1); // into the free slot
     EXPECT_EQ(sst.AddString(u"b"), 2); // a released text is not found again
     EXPECT_EQ(sst.AddString(u"d"), 1);
+    // The texts share one buffer: releasing and reusing entries keeps the others'.
+    EXPECT_EQ(sst.GetString(0), u"a");
+    EXPECT_EQ(sst.GetString(1), u"d");
+    EXPECT_EQ(sst.GetString(2), u"b");
+    // So do the runs: a released rich entry's go, the next one's are its own.
+    const int rich = sst.AppendString(u"r", {{0, 7}});
+    sst.AddReference(rich);
+    sst.ReleaseReference(rich);
+    const auto runs = sst.GetRuns(sst.AppendString(u"s", {{0, 8}, {1, 9}}));
+    EXPECT_EQ(std::vector(runs.begin(), runs.end()), (std::vector<TXLSFormatRun>{{0, 8}, {1, 9}}));
+    EXPECT_EQ(sst.GetRuns(sst.AppendString(u"t")).size(), 0u);
 
     sst.Clear();
     EXPECT_EQ(sst.Count(), 0);
