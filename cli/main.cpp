@@ -11,11 +11,9 @@
 #include "cli/wizard_commands.h"
 #include "db/dblocation.h"
 #include "util/paths.h"
-#include "util/utf.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 #endif
@@ -183,24 +181,6 @@ int Dispatch(const TArgs& all)
     return UsageError("没有命令“" + name + "”。");
 }
 
-// The arguments after the program's name, in UTF-8. Windows hands main()
-// its arguments in the ANSI code page, where a Chinese sheet name or path
-// that the code page lacks is lost; the wide command line holds them all.
-TArgs Arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
-{
-#ifdef _WIN32
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    TArgs args;
-    for (int i = 1; wide && i < count; ++i)
-        args.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide[i]))));
-    LocalFree(wide);
-    return args;
-#else
-    return TArgs(argv + 1, argv + argc);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +200,6 @@ int main(int argc, char** argv)
         SetConsoleOutputCP(consolePage);
     return code;
 #else
-    return Dispatch(Arguments(argc, argv));
+    return Dispatch(ProgramArguments(argc, argv));
 #endif
 }

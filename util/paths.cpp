@@ -1,9 +1,11 @@
 #include "paths.h"
 
 #include "util/syserror.h"
+#include "util/utf.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #else
 #include <pwd.h>
@@ -33,6 +35,21 @@ std::string WithTrailingSeparator(const std::string& folder)
     if (!folder.empty() && (folder.back() == '/' || folder.back() == static_cast<char>(fs::path::preferred_separator)))
         return folder;
     return folder + static_cast<char>(fs::path::preferred_separator);
+}
+
+std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
+{
+#ifdef _WIN32
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide[i]))));
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
 }
 
 std::string ExecutableFolder()

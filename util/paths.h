@@ -10,6 +10,11 @@
 std::filesystem::path Utf8Path(const std::string& utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
+// The program's arguments after its name, in UTF-8. Windows hands main() its
+// arguments in the ANSI code page, where a Chinese sheet name or path that
+// the code page lacks is lost; there they come from the wide command line.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // The folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
 
