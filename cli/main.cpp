@@ -195,7 +195,7 @@ int main(int argc, char** argv)
     const UINT consolePage = GetConsoleOutputCP();
     if (consolePage != 0)
         SetConsoleOutputCP(CP_UTF8);
-    const int code = Dispatch(Arguments(argc, argv));
+    const int code = Dispatch(ProgramArguments(argc, argv));
     if (consolePage != 0)
         SetConsoleOutputCP(consolePage);
     return code;
