@@ -121,8 +121,7 @@ int RunWizardCommand(const TWizardCommand& command, const TArgs& args, std::stri
 int Dispatch(const TArgs& all)
 {
     std::size_t at = 0;
-    std::string database;
-    bool databaseGiven = false;
+    std::string database;  // empty: the program's own, found when a command needs it
     bool verbose = false;
     for (; at < all.size() && all[at].starts_with("-"); ++at) {
         const std::string& option = all[at];
@@ -143,7 +142,6 @@ int Dispatch(const TArgs& all)
         if (at + 1 >= all.size() || all[at + 1].empty() || all[at + 1].starts_with("-"))
             return UsageError("选项 --db 缺少值：数据库文件的路径。");
         database = all[++at];
-        databaseGiven = true;
     }
     if (at >= all.size()) {
         std::cerr << Usage;
@@ -174,7 +172,7 @@ int Dispatch(const TArgs& all)
 
     for (const TInspection& command : Inspections)
         if (name == command.Name)
-            return RunInspection(command, args, databaseGiven);
+            return RunInspection(command, args, !database.empty());
     for (const TWizardCommand& command : WizardCommands)
         if (name == command.Name)
             return RunWizardCommand(command, args, database, verbose);
