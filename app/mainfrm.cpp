@@ -9,11 +9,11 @@
 #include "app/mainfrm.h"
 
 #include "app/appdata.h"
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
-#include "app/pictures.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
 #include "app/uiutils.h"
-#include "app/zelpanel.h"
+#include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 
 #include <QApplication>

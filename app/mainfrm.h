@@ -6,7 +6,7 @@
 // the steps fill the client panel at any size. Closing it ends the program.
 #pragma once
 
-#include "app/nonefrm.h"
+#include "widgets/nonefrm.h"
 
 #include <QProxyStyle>
 

@@ -5,8 +5,8 @@
 
 #include "app/appdata.h"
 #include "app/mainfrm.h"
-#include "app/msgbox.h"
-#include "app/pictures.h"
+#include "widgets/msgbox.h"
+#include "widgets/pictures.h"
 #include "app/singleinstance.h"
 #include "app/uiutils.h"
 #include "db/dbbuffer.h"

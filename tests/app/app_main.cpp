@@ -1,6 +1,6 @@
 // GoogleTest with one QApplication for all tests, on the offscreen platform
 // unless the environment names another.
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/appdata.h"
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
 #include "app/startup.h"
 #include "app/uiutils.h"
-#include "app/zelpanel.h"
+#include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 #include "db/dbcreate.h"
 #include "util/selection.h"

@@ -2,9 +2,9 @@
 // auto-size; moving, sizing and maximising a borderless window; the menu
 // item look; the real message boxes' captions, icons and buttons.
 #include "app/mainfrm.h"
-#include "app/msgbox.h"
-#include "app/nonefrm.h"
-#include "app/zelpanel.h"
+#include "widgets/msgbox.h"
+#include "widgets/nonefrm.h"
+#include "widgets/zelpanel.h"
 
 #include <QApplication>
 #include <QMessageBox>

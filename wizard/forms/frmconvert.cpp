@@ -6,10 +6,10 @@
 // A file of the same name is replaced only when the user says so.
 #include "wizard/forms/frmconvert.h"
 
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 #include "db/remembered.h"
 #include "util/dates.h"
 #include "util/paths.h"

@@ -9,10 +9,10 @@
 // ends the program.
 #include "wizard/forms/frmnsrxx.h"
 
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 #include "wizard/forms/lookupcombo.h"
 #include "wizard/taxpayer.h"

@@ -4,7 +4,7 @@
 // is saved, Cancel otherwise.
 #pragma once
 
-#include "app/nonefrm.h"
+#include "widgets/nonefrm.h"
 
 #include <string>
 

@@ -7,10 +7,10 @@
 // when the window opens, and the file dialog starts in the last folder.
 #include "wizard/forms/frmselcwbb.h"
 
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 #include "db/remembered.h"
 #include "util/paths.h"

@@ -3,9 +3,9 @@
 // year box takes at most four digits.
 #include "wizard/forms/frmselskssq.h"
 
-#include "app/picturebutton.h"
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>

@@ -7,10 +7,10 @@
 // never edits a statement that will not be converted.
 #include "wizard/forms/frmsetrc.h"
 
-#include "app/msgbox.h"
-#include "app/picturebutton.h"
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 #include "util/selection.h"
 #include "wizard/forms/lookupcombo.h"

@@ -2,10 +2,10 @@
 // places them at half the free width as the resize rule asks.
 #include "wizard/forms/stepfrm.h"
 
-#include "app/picturebutton.h"
+#include "widgets/picturebutton.h"
 
-#include "app/pictures.h"
-#include "app/zelpanel.h"
+#include "widgets/pictures.h"
+#include "widgets/zelpanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // controls for a while.
 #pragma once
 
-#include "app/nonefrm.h"
+#include "widgets/nonefrm.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Every box is a QMessageBox owned by the active window, so it stays above
 // the borderless windows and centres on them.
-#include "app/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

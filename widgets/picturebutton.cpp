@@ -1,8 +1,8 @@
 // Faces are rendered at the button's size when it is painted, so one SVG
 // serves every button size.
-#include "app/picturebutton.h"
+#include "widgets/picturebutton.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QEnterEvent>
 #include <QFile>

@@ -3,7 +3,7 @@
 // buttons, the wizard's buttons and the taxpayer window's buttons are these.
 #pragma once
 
-#include "app/zelpanel.h"
+#include "widgets/zelpanel.h"
 
 #include <QAbstractButton>
 

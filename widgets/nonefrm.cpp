@@ -8,7 +8,7 @@
 // A double click is told from the presses' own times, before the first
 // press's move has begun, since a move the window system runs may swallow
 // the release between the two presses.
-#include "app/nonefrm.h"
+#include "widgets/nonefrm.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // mouse events change, and repaints whenever a flag or a setting changes.
 // Painting first draws the plain panel (background colour and caption),
 // then the chosen picture, then the caption again over the picture.
-#include "app/zelpanel.h"
+#include "widgets/zelpanel.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // Pictures are rendered once per name and size and kept for the program's
 // life; the windows ask for the same few pictures again and again.
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QFontDatabase>
 #include <QHash>
