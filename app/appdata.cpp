@@ -3,6 +3,7 @@
 #include "app/appdata.h"
 
 #include "db/dbbuffer.h"
+#include "wizard/filing.h"
 
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@ namespace {
 
 std::unique_ptr<TDBConnect> connect;
 std::unique_ptr<TDBBuffer> buffer;
+std::unique_ptr<TFiling> filing;
 
 }  // namespace
 
@@ -18,10 +20,12 @@ void CreateDataObjects()
 {
     connect = std::make_unique<TDBConnect>();
     buffer = std::make_unique<TDBBuffer>(connect.get());
+    filing = std::make_unique<TFiling>();
 }
 
 void FreeDataObjects()
 {
+    filing.reset();
     try {
         buffer.reset();
     } catch (...) {
@@ -44,4 +48,11 @@ TDBBuffer& DBBuffer()
     if (!buffer)
         throw std::logic_error("no data buffer");
     return *buffer;
+}
+
+TFiling& Filing()
+{
+    if (!filing)
+        throw std::logic_error("no filing");
+    return *filing;
 }

@@ -11,7 +11,6 @@
 #include "app/uiutils.h"
 #include "db/dbbuffer.h"
 #include "db/dblocation.h"
-#include "util/selection.h"
 #include "wizard/forms/frmnsrxx.h"
 
 #include <QApplication>
@@ -55,8 +54,6 @@ void Shutdown()
     } catch (...) {
     }
     FreeDataObjects();
-    SelSKSSQ = {};
-    SelCWBBList.clear();
 }
 
 QTranslator* InstallQtTranslator(const QLocale& locale, const QString& folder)

@@ -32,11 +32,12 @@ TWizardHost host;
 TStepFrm* CreateStep(int index, QWidget* parent)
 {
     TDBBuffer& buffer = DBBuffer();
+    TFiling& filing = Filing();
     switch (index) {
-    case 0: return new TFrmSelSKSSQ(parent);
-    case 1: return new TFrmSelCWBB(buffer, parent);
-    case 2: return new TFrmSetRC(buffer, parent);
-    default: return new TFrmConvert(buffer, parent);
+    case 0: return new TFrmSelSKSSQ(filing, parent);
+    case 1: return new TFrmSelCWBB(buffer, filing, parent);
+    case 2: return new TFrmSetRC(buffer, filing, parent);
+    default: return new TFrmConvert(buffer, filing, parent);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "db/dbbuffer.h"
 #include "util/dates.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "wizard/convert.h"
 #include "wizard/items.h"
 #include "wizard/mapping.h"
@@ -147,11 +147,11 @@ TPeriodText SplitPeriod(const std::string& text)
     return period;
 }
 
-void ChoosePeriod(const std::string& text)
+void ChoosePeriod(const std::string& text, TSelSKSSQ& chosen)
 {
     const TPeriodText period = SplitPeriod(text);
     Check(CheckPeriod(period.Kind, period.Year, period.Number));
-    Check(SavePeriod(period.Kind, period.Year, period.Number, SelSKSSQ));
+    Check(SavePeriod(period.Kind, period.Year, period.Number, chosen));
 }
 
 struct TStatementText {
@@ -251,15 +251,16 @@ struct TConversion {
     std::chrono::year_month_day ReportDate = Today();  // before Options, which may set it
     TOptions Options;
     TSession Session;
+    TFiling Filing;
     TConvert Convert;
 
     TConversion(const TCliContext& context, const std::vector<std::string>& args, std::vector<std::string> flags)
-        : Options(ReadOptions(args, flags, ReportDate)), Session(context.DatabasePath), Convert(Session.Buffer)
+        : Options(ReadOptions(args, flags, ReportDate)), Session(context.DatabasePath), Convert(Session.Buffer, Filing)
     {
         const std::string period = Options.Required("--period");
         Session.LoadTaxpayerData();
         TDBBuffer& buffer = Session.Buffer;
-        ChoosePeriod(period);
+        ChoosePeriod(period, Filing.Period);
         TSelectStep step;
         step.BuildRows(buffer.CwbbData);
         auto [first, last] = Options.Values.equal_range("--statement");
@@ -267,10 +268,10 @@ struct TConversion {
             ChooseStatement(step, it->second);
         if (Options.Has("--no-match")) {
             Check(step.CheckRows());
-            SelCWBBList = step.Rows;
-            Check(buffer.LoadSelCwbb());
+            Filing.Statements = step.Rows;
+            Check(buffer.LoadSelCwbb(Filing.ChosenCodes()));
         } else {
-            TStepOutcome outcome = step.Confirm(buffer);
+            TStepOutcome outcome = step.Confirm(buffer, Filing);
             if (outcome.Kind != TStepOutcome::Done)
                 throw TCliFailure(outcome.Text);
             for (const std::string& note : outcome.Notes)
@@ -279,7 +280,7 @@ struct TConversion {
         WarnIncompleteColumns(context);
         if (Options.Has("--save-templates")) {
             TXLSBook book;
-            Check(SaveAll(buffer, book));
+            Check(SaveAll(buffer, book, Filing));
         }
         Check(Convert.Prepare(Options.Get("--out", context.OutFolder), ReportDate));
     }

@@ -5,7 +5,6 @@
 #include "dbbuffer.h"
 
 #include "db/sqltexts.h"
-#include "util/selection.h"
 
 #include <algorithm>
 
@@ -169,7 +168,7 @@ int TDBBuffer::DecimalsOf(const std::string& cwbb_dm, const std::string& line) c
     return found == statement->second.end() ? DefaultDecimals : found->second;
 }
 
-std::string TDBBuffer::LoadSelCwbb()
+std::string TDBBuffer::LoadSelCwbb(const std::vector<std::string>& chosen)
 {
     try {
         SelCwbbData.Close();
@@ -178,8 +177,8 @@ std::string TDBBuffer::LoadSelCwbb()
         SelCwbbData.Close();
         SelCwbbData.Open();
         TSuspendViews suspended(SelCwbbData);
-        for (const TSelCWBB& choice : SelCWBBList) {
-            if (choice.FileName.empty() || choice.SheetName.empty() || !CwbbData.Locate("cwbb_dm", choice.cwbb_dm))
+        for (const std::string& code : chosen) {
+            if (!CwbbData.Locate("cwbb_dm", code))
                 continue;
             SelCwbbData.Append();
             SelCwbbData.SetValue("cwbb_dm", CwbbData.Value("cwbb_dm"));

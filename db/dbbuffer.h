@@ -112,7 +112,8 @@ public:
     std::string LoadNsrxx();
     std::string LoadCwbb();
     std::string LoadCwbbAll();
-    std::string LoadSelCwbb();
+    // SelCwbbData: the statements of those codes (in that order) that CwbbData lists.
+    std::string LoadSelCwbb(const std::vector<std::string>& chosen);
     std::string SaveNsrxx(const std::string& nsrsbh, const std::string& nsrmc, const std::string& cwbblx,
                           const std::string& cwbblx_dm);
     std::string GetNsrsbh() const;

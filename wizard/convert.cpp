@@ -4,7 +4,7 @@
 #include "util/dates.h"
 #include "util/numtext.h"
 #include "util/paths.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "util/textfile.h"
 #include "wizard/fill.h"
 #include "wizard/items.h"
@@ -69,8 +69,8 @@ std::string TConvert::PrepareConvert(const std::string& folder, std::chrono::yea
         CWBB.cwbblx = Buffer.GetCwbblx();
         CWBB.nsrsbh = Buffer.GetNsrsbh();
         CWBB.nsrmc = Buffer.GetNsrmc();
-        CWBB.StartDate = SelSKSSQ.StartDate;
-        CWBB.EndDate = SelSKSSQ.EndDate;
+        CWBB.StartDate = Filing.Period.StartDate;
+        CWBB.EndDate = Filing.Period.EndDate;
         CWBB.ReportDate = FormatDate(today);
         CWBB.Xml = Buffer.GetCwbblxXml(CWBB.cwbblx_dm);
         CWBB.FilledXml = CWBB.Xml;
@@ -79,7 +79,7 @@ std::string TConvert::PrepareConvert(const std::string& folder, std::chrono::yea
         if (std::string check = CheckNsrsbhForFileName(CWBB.nsrsbh); check != "ok")
             throw std::runtime_error(check);
 
-        for (const TSelCWBB& choice : SelCWBBList) {
+        for (const TSelCWBB& choice : Filing.Statements) {
             if (choice.cwbb_dm == "0")
                 continue;
             TConvertCWBB& statement = CWBB.List.emplace_back();

@@ -13,6 +13,7 @@
 
 #include "db/dbbuffer.h"
 #include "wizard/check.h"
+#include "wizard/filing.h"
 #include "wizard/fill.h"
 #include "wizard/rules.h"
 #include "xls/XLSBook.h"
@@ -56,7 +57,7 @@ struct TCWBB {
 
 class TConvert {
 public:
-    explicit TConvert(TDBBuffer& buffer) : Buffer(buffer) {}
+    TConvert(TDBBuffer& buffer, const TFiling& filing) : Buffer(buffer), Filing(filing) {}
 
     TCWBB CWBB;
     std::array<std::string, 30> ColumnLetters;  // of the statement being filled
@@ -64,8 +65,8 @@ public:
     TCheckReport Report;  // what the last Prepare found
 
     void ClearConvert();
-    // Gathers the taxpayer, the period (SelSKSSQ), the chosen statements
-    // (SelCWBBList) and the output path in folder; creates the folder.
+    // Gathers the taxpayer, the filing's period and chosen statements and
+    // the output path in folder; creates the folder.
     std::string PrepareConvert(const std::string& folder, std::chrono::year_month_day today);
     // Fills the fragments and the template, checking every statement into Report.
     std::string FillTemplates();
@@ -90,6 +91,7 @@ private:
     TPlaceholderValues HeaderValues() const;
 
     TDBBuffer& Buffer;
+    const TFiling& Filing;
     TXLSBook XLS;
 };
 

@@ -1,6 +1,6 @@
 #include "mapping.h"
 
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "wizard/items.h"
 #include "wizard/matching.h"
 #include "wizard/messagelist.h"
@@ -134,17 +134,17 @@ void CaptureStatement(TDBBuffer& buffer, const std::string& code, const TSheetVi
 
 }  // namespace
 
-void CaptureRowLabels(TDBBuffer& buffer, TXLSBook& book)
+void CaptureRowLabels(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing)
 {
     ForEachChosen(buffer, [&](const std::string& code) {
-        const int s = IndexOfSelCWBB(code);
-        if (s <= 0 || SelCWBBList[s].FileName.empty())
+        const TSelCWBB* choice = filing.Choice(code);
+        if (!choice || choice->FileName.empty())
             return std::string("ok");
         try {
-            book.SetFilename(SelCWBBList[s].FileName);
+            book.SetFilename(choice->FileName);
             book.Read();
             const TXLSSheetView view(book.SheetList());
-            if (const int d = IndexOfSheet(view, SelCWBBList[s].SheetName); d >= 0)
+            if (const int d = IndexOfSheet(view, choice->SheetName); d >= 0)
                 CaptureStatement(buffer, code, view, d);
         } catch (const std::exception&) {
             // Without the workbook the texts stay as they were.
@@ -153,9 +153,9 @@ void CaptureRowLabels(TDBBuffer& buffer, TXLSBook& book)
     });
 }
 
-std::string SaveAll(TDBBuffer& buffer, TXLSBook& book)
+std::string SaveAll(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing)
 {
-    CaptureRowLabels(buffer, book);
+    CaptureRowLabels(buffer, book, filing);
     return ForEachChosen(buffer, [&](const std::string& code) { return buffer.SaveNsrMb(code); });
 }
 

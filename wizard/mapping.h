@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/dbbuffer.h"
+#include "wizard/filing.h"
 #include "xls/XLSBook.h"
 
 #include <string>
@@ -39,9 +40,9 @@ std::string CheckAll(TDBBuffer& buffer);
 // Remembers in each chosen statement's working template the text of the
 // sheet's label cell at every mapped row, so that a later workbook shows
 // whether the row moved. A workbook that cannot be read leaves the texts.
-void CaptureRowLabels(TDBBuffer& buffer, TXLSBook& book);
+void CaptureRowLabels(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing);
 // CaptureRowLabels, then SaveNsrMb of every chosen statement until the first failure.
-std::string SaveAll(TDBBuffer& buffer, TXLSBook& book);
+std::string SaveAll(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing);
 
 // Every item of the chosen statements without a workbook row, one line
 // each: "资产负债表：第3行 应收票据".

@@ -2,7 +2,7 @@
 
 #include "util/columns.h"
 #include "util/labeltext.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "xls/XLSSheetView.h"
 
 #include <algorithm>
@@ -369,7 +369,7 @@ void CheckSavedRows(const std::string& code, const std::string& cwbb, const TSer
 
 }  // namespace
 
-std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& report)
+std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing, TMatchReport& report)
 {
     report = {};
     std::string reading;  // the workbook being read, for the message of a failure
@@ -377,11 +377,11 @@ std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& repo
         for (TSerachStrRec& search : buffer.SerachStrList)
             search.Matched = false;
         for (const TMBBt& display : buffer.MbBtList) {
-            const int s = IndexOfSelCWBB(display.cwbb_dm);
+            const TSelCWBB* chosen = filing.Choice(display.cwbb_dm);
             const int c = buffer.IndexOfSerachStr(display.cwbb_dm);
-            if (s <= 0 || c <= 0)
+            if (!chosen || c <= 0)
                 continue;
-            const TSelCWBB& choice = SelCWBBList[s];
+            const TSelCWBB& choice = *chosen;
             if (choice.FileName.empty() || choice.SheetName.empty())
                 continue;
             reading = choice.FileName;

@@ -22,6 +22,7 @@
 
 #include "db/dbbuffer.h"
 #include "util/sheetview.h"
+#include "wizard/filing.h"
 #include "wizard/items.h"
 #include "wizard/sheetindex.h"
 #include "xls/XLSBook.h"
@@ -70,7 +71,7 @@ struct TMatchReport {
 
 // "ok" or the failure's message (a workbook that cannot be read, for one).
 // Each statement's workbook is read anew into book.
-std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, TMatchReport& report);
+std::string MatchSheetRows(TDBBuffer& buffer, TXLSBook& book, const TFiling& filing, TMatchReport& report);
 
 // The report's lines for the user, one per moved row or column.
 std::vector<std::string> MovedLines(const TMatchReport& report);

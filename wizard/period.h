@@ -1,8 +1,8 @@
 // Rules of the reporting period step: the period list, the proposal of the
-// previous period, the check and the save into the process-wide record.
+// previous period, the check and the save into the filing's period.
 #pragma once
 
-#include "util/selection.h"
+#include "wizard/filing.h"
 
 #include <chrono>
 #include <string>

@@ -165,15 +165,15 @@ std::string TSelectStep::CheckRows() const
     return complete ? "ok" : "请至少选择一个财务报表。";
 }
 
-TStepOutcome TSelectStep::Confirm(TDBBuffer& buffer)
+TStepOutcome TSelectStep::Confirm(TDBBuffer& buffer, TFiling& filing)
 {
     if (std::string check = CheckRows(); check != "ok")
         return {TStepOutcome::Message, check, {}};
-    SelCWBBList = Rows;
-    if (std::string loaded = buffer.LoadSelCwbb(); loaded != "ok")
+    filing.Statements = Rows;
+    if (std::string loaded = buffer.LoadSelCwbb(filing.ChosenCodes()); loaded != "ok")
         return {TStepOutcome::Error, loaded, {}};
     TMatchReport report;
-    if (std::string matched = MatchSheetRows(buffer, XLS, report); matched != "ok")
+    if (std::string matched = MatchSheetRows(buffer, XLS, filing, report); matched != "ok")
         return {TStepOutcome::Error, matched, {}};
     if (TDBConnect* connect = buffer.Connect())
         Remember(*connect);

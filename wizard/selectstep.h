@@ -8,7 +8,7 @@
 
 #include "db/dbbuffer.h"
 #include "db/remembered.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "xls/XLSBook.h"
 
 #include <functional>
@@ -58,8 +58,9 @@ public:
 
     // "ok" when a row has a workbook and a sheet, else the message.
     std::string CheckRows() const;
-    // Publishes the choice, fills the chosen statements and matches rows.
-    TStepOutcome Confirm(TDBBuffer& buffer);
+    // Hands the choice on to the filing, fills the chosen statements and
+    // matches rows.
+    TStepOutcome Confirm(TDBBuffer& buffer, TFiling& filing);
 
 private:
     void SetWorkbook(int row, const std::string& path, std::vector<std::string> sheets);

@@ -11,7 +11,7 @@
 #include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
 #include "db/dbcreate.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "wizard/forms/buttonedit.h"
 #include "wizard/selectstep.h"
 
@@ -125,7 +125,7 @@ protected:
             ASSERT_EQ(select.ChooseFile(row, Sample("small_enterprise.xls")), "ok");
             select.PickSheet(row, sheet);
         }
-        ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+        ASSERT_EQ(select.Confirm(DBBuffer(), Filing()).Kind, TStepOutcome::Done);
     }
 
     std::vector<std::string> Texts(TMessageKind kind) const

@@ -112,7 +112,7 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
 
 TEST_F(FormsTest, PeriodStepProposesChecksAndSaves)
 {
-    TFrmSelSKSSQ step;
+    TFrmSelSKSSQ step(Filing());
     int moved = 0;
     QObject::connect(&step, &TStepFrm::nextStepRequested, [&] { ++moved; });
     const auto today = Today();
@@ -137,15 +137,15 @@ TEST_F(FormsTest, PeriodStepProposesChecksAndSaves)
     step.YuecxComboBox->setCurrentText("1");
     step.NextButton->click();
     EXPECT_EQ(moved, 1);
-    EXPECT_EQ(SelSKSSQ.Kind, "J");
-    EXPECT_EQ(SelSKSSQ.StartDate, "2024-01-01");
-    EXPECT_EQ(SelSKSSQ.EndDate, "2024-03-31");
+    EXPECT_EQ(Filing().Period.Kind, "J");
+    EXPECT_EQ(Filing().Period.StartDate, "2024-01-01");
+    EXPECT_EQ(Filing().Period.EndDate, "2024-03-31");
 }
 
 TEST_F(FormsTest, SelectionStepBrowsesClearsAndConfirms)
 {
     OpenWithTaxpayer();
-    TFrmSelCWBB step(DBBuffer());
+    TFrmSelCWBB step(DBBuffer(), Filing());
     ASSERT_EQ(step.Controls.size(), 4u);  // placeholder and three statements
     std::vector<QString> filters;
     QString next = QString::fromStdString(StatementsXls);
@@ -200,8 +200,8 @@ TEST_F(FormsTest, SelectionStepBrowsesClearsAndConfirms)
 
     step.NextButton->click();
     EXPECT_EQ(moved, 1);
-    ASSERT_EQ(SelCWBBList.size(), 4u);
-    EXPECT_EQ(SelCWBBList[1].SheetName, "资产负债表");
+    ASSERT_EQ(Filing().Statements.size(), 4u);
+    EXPECT_EQ(Filing().Statements[1].SheetName, "资产负债表");
     EXPECT_EQ(DBBuffer().SelCwbbData.RecordCount(), 1);
 }
 
@@ -213,7 +213,7 @@ protected:
         AppTest::SetUp();
         OpenWithTaxpayer();
         ASSERT_NO_FATAL_FAILURE(ChooseSampleStatements());
-        editor = std::make_unique<TFrmSetRC>(DBBuffer());
+        editor = std::make_unique<TFrmSetRC>(DBBuffer(), Filing());
         editor->resize(1000, 600);
         editor->show();
         model = editor->Model;
@@ -419,14 +419,14 @@ TEST_F(EditorTest, NextAsksOnceForIncompleteMappingsAndRestoresThePosition)
 TEST_F(FormsTest, ConvertAsksBeforeWritingWhatTheCheckFound)
 {
     OpenWithTaxpayer();
-    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", SelSKSSQ), "ok");
+    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", Filing().Period), "ok");
     TSelectStep select;
     select.BuildRows(DBBuffer().CwbbData);
     ASSERT_EQ(select.ChooseFile(2, VENNARA_SOURCE_DIR "/tests/wizard/fixtures/problems/is_bad_cells.xlsx"), "ok");
     select.PickSheet(2, "利润表");
-    ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+    ASSERT_EQ(select.Confirm(DBBuffer(), Filing()).Kind, TStepOutcome::Done);
 
-    TFrmConvert convert(DBBuffer());
+    TFrmConvert convert(DBBuffer(), Filing());
     const fs::path out = dir / "XML";
     convert.FoldercxButtonEdit->setText(QString::fromStdString(out.string()));
     answer = 2;
@@ -451,17 +451,17 @@ TEST_F(FormsTest, ConvertAsksBeforeWritingWhatTheCheckFound)
 TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
 {
     OpenWithTaxpayer();
-    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", SelSKSSQ), "ok");
+    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", Filing().Period), "ok");
     TSelectStep select;
     select.BuildRows(DBBuffer().CwbbData);
     ASSERT_EQ(select.ChooseFile(2, Sample("small_enterprise.xls")), "ok");
     select.PickSheet(2, "利润表");
-    ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
+    ASSERT_EQ(select.Confirm(DBBuffer(), Filing()).Kind, TStepOutcome::Done);
 
     const fs::path out = dir / "XML";
     std::vector<QString> opened;
     {
-        TFrmConvert convert(DBBuffer());
+        TFrmConvert convert(DBBuffer(), Filing());
         EXPECT_EQ(convert.FoldercxButtonEdit->text(), DefaultOutputFolder());
         convert.SetFolderChooser([&](QWidget*, const QString&) { return QString::fromStdString(out.string()); });
         convert.SetFileOpener([&](const QString& file) {
@@ -496,7 +496,7 @@ TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
         convert.PrevButton->click();
         EXPECT_TRUE(back);
     }
-    TFrmConvert again(DBBuffer());
+    TFrmConvert again(DBBuffer(), Filing());
     EXPECT_EQ(again.FoldercxButtonEdit->text().toStdString(), out.string());
     EXPECT_FALSE(again.OpenFilecxCheckBox->isChecked());
 }

@@ -29,8 +29,8 @@ protected:
             ASSERT_EQ(select.ChooseFile(row, Sample(sample)), "ok");
             select.PickSheet(row, sheet);
         }
-        ASSERT_EQ(select.Confirm(DBBuffer()).Kind, TStepOutcome::Done);
-        editor = std::make_unique<TFrmSetRC>(DBBuffer());
+        ASSERT_EQ(select.Confirm(DBBuffer(), Filing()).Kind, TStepOutcome::Done);
+        editor = std::make_unique<TFrmSetRC>(DBBuffer(), Filing());
         editor->resize(900, 500);
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));

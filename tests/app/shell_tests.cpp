@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, GoingBackAndForthKeepsTheInput)
     period->YuecxComboBox->setCurrentText("4");
     period->NextButton->click();
     ASSERT_EQ(CurrentStepIndex(), 1);
-    EXPECT_EQ(SelSKSSQ.StartDate, "2024-10-01");
+    EXPECT_EQ(Filing().Period.StartDate, "2024-10-01");
 
     auto* selection = qobject_cast<TFrmSelCWBB*>(StepWindow("FrmSelCWBB"));
     answer = 2;  // 否: the workbook is for the income statement alone
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, SizesAndMaximisesWithTheStepsFollowing)
 TEST_F(MainWindowTest, AtTheMinimumSizeNothingOverlapsOrIsCut)
 {
     OpenWithTaxpayer();
-    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", SelSKSSQ), "ok");
+    ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", Filing().Period), "ok");
     ASSERT_NO_FATAL_FAILURE(ChooseSampleStatements());
 
     TFrmMain main;

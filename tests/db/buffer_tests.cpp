@@ -2,7 +2,6 @@
 #include "dbtest.h"
 
 #include "db/sqltexts.h"
-#include "util/selection.h"
 
 TEST_F(DbTest, TaxpayerRecordFromEmptyToSaved)
 {
@@ -115,15 +114,10 @@ TEST_F(DbTest, ReloadAfterTypeChangeReplacesRowsAndKeepsColumns)
     EXPECT_EQ(buffer.SerachStrList.size(), 1u);
 }
 
-TEST_F(DbTest, SelectedStatementsNeedFileAndSheetAndAKnownCode)
+TEST_F(DbTest, SelectedStatementsAreTheKnownCodesInTheirOrder)
 {
     LoadAll();
-    SelCWBBList = {{"0", "", "", ""},
-                   {"102", "利润表", "/x/b.xls", "Sheet1"},
-                   {"101", "资产负债表", "/x/a.xls", ""},
-                   {"999", "未知", "/x/c.xls", "Sheet1"},
-                   {"101", "资产负债表", "/x/a.xls", "资产负债表"}};
-    ASSERT_EQ(buffer.LoadSelCwbb(), "ok");
+    ASSERT_EQ(buffer.LoadSelCwbb({"102", "999", "101"}), "ok");
     ASSERT_EQ(buffer.SelCwbbData.RecordCount(), 2);
     EXPECT_EQ(ValueToString(buffer.SelCwbbData.ValueAt(0, 0)), "102");
     buffer.SelCwbbData.Last();
@@ -131,8 +125,7 @@ TEST_F(DbTest, SelectedStatementsNeedFileAndSheetAndAKnownCode)
     EXPECT_EQ(buffer.SelCwbbData.AsString("cwbb"), "资产负债表");
     EXPECT_TRUE(buffer.SelCwbbData.IsNull("xml"));
 
-    SelCWBBList.clear();
-    ASSERT_EQ(buffer.LoadSelCwbb(), "ok");
+    ASSERT_EQ(buffer.LoadSelCwbb({}), "ok");
     EXPECT_EQ(buffer.SelCwbbData.RecordCount(), 0);
 }
 

@@ -23,10 +23,10 @@ protected:
     {
         WizardTest::SetUp();
         LoadAll();
-        ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "6", SelSKSSQ), "ok");
-        SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "资产负债表"}};
+        ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "6", filing.Period), "ok");
+        filing.Statements = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "资产负债表"}};
         folder = (TestFolder() / "XML").string();
-        TConvert convert(buffer);
+        TConvert convert(buffer, filing);
         ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
         outFile = convert.OutFile;
         before = ReadFileBytes(outFile);
@@ -51,7 +51,7 @@ TEST_F(DiskFaultTest, FolderThatCannotBeWritten)
         {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 std::_Exit(3);
-            TConvert convert(buffer);
+            TConvert convert(buffer, filing);
             const std::string result = convert.Convert(folder, 2024y / July / 5);
             std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n无法创建文件", 0) == 0 &&
                                result.find("\r\n没有访问权限（") != std::string::npos
@@ -75,7 +75,7 @@ TEST_F(DiskFaultTest, DiskFullHalfway)
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 40;  // bytes: the file cannot be written whole
             setrlimit(RLIMIT_FSIZE, &limit);
-            TConvert convert(buffer);
+            TConvert convert(buffer, filing);
             const std::string result = convert.Convert(folder, 2024y / July / 5);
             std::_Exit(result.rfind("保存财务报表XML文件错误。\r\n写入文件失败", 0) == 0 &&
                                result.find("\r\n文件超出系统允许的大小（") != std::string::npos
@@ -91,7 +91,7 @@ TEST_F(DiskFaultTest, DiskFullHalfway)
 TEST_F(DiskFaultTest, FileHeldOpenByAnotherProgram)
 {
     std::ifstream held(Utf8Path(outFile), std::ios::binary);
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
 #ifdef _WIN32
     // Windows keeps the name of an open file: the conversion says the file is
     // in use and leaves it as it was.

@@ -1,8 +1,7 @@
-// Value defaults, column letters, dates, "$" texts and the statement choice.
+// Value defaults, column letters, dates and "$" texts.
 #include "util/columns.h"
 #include "util/dates.h"
 #include "util/delimited.h"
-#include "util/selection.h"
 #include "util/value.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +95,4 @@ TEST(DelimitedItem, PicksItemOrThrows)
     EXPECT_THROW(DelimitedItem("a$b$c", 4), std::out_of_range);
     EXPECT_THROW(DelimitedItem("a$b$c", 0), std::out_of_range);
     EXPECT_THROW(DelimitedItem("", 1), std::out_of_range);
-}
-
-TEST(IndexOfSelCWBB, FindsFirstIncludingPlaceholder)
-{
-    SelCWBBList.clear();
-    EXPECT_EQ(IndexOfSelCWBB("0"), -1);
-    SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", "", ""}, {"102", "利润表", "", ""}, {"102", "dup", "", ""}};
-    EXPECT_EQ(IndexOfSelCWBB("0"), 0);
-    EXPECT_EQ(IndexOfSelCWBB("102"), 2);
-    EXPECT_EQ(IndexOfSelCWBB("10"), -1);
-    SelCWBBList.clear();
 }

@@ -35,7 +35,7 @@ protected:
         Sql("insert into dm_cwbbmb (cwbb_dm, flh, xh, rec, sj03, kz03) values ('103', 1, 1, '3', NULL, '2')");
         LoadAll();
         ASSERT_EQ(buffer.SaveNsrxx("91110000123456789X", "A&B \"公司\"", "小企业会计准则", "1"), "ok");
-        ASSERT_EQ(SavePeriod(TPeriodKind::Quarterly, "2024", "2", SelSKSSQ), "ok");
+        ASSERT_EQ(SavePeriod(TPeriodKind::Quarterly, "2024", "2", filing.Period), "ok");
         SetRec("101", "2", "4");  // 1234.5
         SetRec("101", "3", "5");  // 0.00005
         SetRec("101", "4", "6");  // TRUE
@@ -45,7 +45,7 @@ protected:
 
     void Choose(const std::string& file101, const std::string& sheet101)
     {
-        SelCWBBList = {{"0", "", "", ""},
+        filing.Statements = {{"0", "", "", ""},
                        {"101", "资产负债表", file101, sheet101},
                        {"102", "利润表", "", ""},
                        {"103", "现金流量表", StatementsXls, "利润表"}};
@@ -57,7 +57,7 @@ protected:
 TEST_F(ConvertTest, FillsEveryKindOfCellAndWritesTheFile)
 {
     Choose(StatementsXls, "资产负债表");
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
     EXPECT_EQ(convert.OutFile, PathToUtf8(Utf8Path(folder) / "91110000123456789X_20240401_20240630_20240705.xml"));
     const std::string expected =
@@ -79,7 +79,7 @@ TEST_F(ConvertTest, UnusableMappingsGiveEmptyAndZero)
     working.Post();
     SetRec("101", "3", "");
     Choose(StatementsXls, "资产负债表");
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
     const std::string xml = ReadFileBytes(convert.OutFile);
     EXPECT_NE(xml.find("<a>|0</a><b></b><c></c><d>0</d><e>A&amp;B &lt;公司&gt;</e>"), std::string::npos) << xml;
@@ -93,7 +93,7 @@ TEST_F(ConvertTest, UnusableMappingsGiveEmptyAndZero)
 TEST_F(ConvertTest, StatementsThatCannotBeFilledAreLeftOutAndNamed)
 {
     Choose(StatementsXls, "没有这张表");
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
     std::string xml = ReadFileBytes(convert.OutFile);
     EXPECT_EQ(xml.find("zcfzb"), std::string::npos);
@@ -117,7 +117,7 @@ TEST_F(ConvertTest, StatementsThatCannotBeFilledAreLeftOutAndNamed)
 TEST_F(ConvertTest, RefusesWhatWouldWriteNothingOrEscapeTheFolder)
 {
     Choose(StatementsXls, "资产负债表");
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
     ASSERT_EQ(buffer.SaveNsrxx("../../evil", "X", "小企业会计准则", "1"), "ok");
     std::string result = convert.Convert(folder, 2024y / July / 5);
     EXPECT_EQ(result.rfind("准备转换财务报表出现错误。\r\n纳税人识别号不能含有", 0), 0u) << result;
@@ -131,7 +131,7 @@ TEST_F(ConvertTest, RefusesWhatWouldWriteNothingOrEscapeTheFolder)
 TEST_F(ConvertTest, WriteFailureIsReportedAndKeepsTheOldFile)
 {
     Choose(StatementsXls, "资产负债表");
-    TConvert convert(buffer);
+    TConvert convert(buffer, filing);
     ASSERT_EQ(convert.Convert(folder, 2024y / July / 5), "ok");
     const std::string before = ReadFileBytes(convert.OutFile);
 

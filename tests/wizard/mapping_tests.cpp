@@ -2,7 +2,7 @@
 #include "wizard/mapping.h"
 
 #include "dbtest.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 
 TEST(MappingRules, StylesAndEditing)
 {
@@ -44,8 +44,9 @@ TEST(MappingRules, KeysDisplayAndWidths)
 TEST_F(DbTest, CheckAllAndSaveAllCoverEveryChosenStatement)
 {
     LoadAll();
-    SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", "a.xls", "S1"}, {"102", "利润表", "a.xls", "S2"}};
-    ASSERT_EQ(buffer.LoadSelCwbb(), "ok");
+    TFiling filing;
+    filing.Statements = {{"0", "", "", ""}, {"101", "资产负债表", "a.xls", "S1"}, {"102", "利润表", "a.xls", "S2"}};
+    ASSERT_EQ(buffer.LoadSelCwbb(filing.ChosenCodes()), "ok");
     EXPECT_EQ(CheckAll(buffer), "Check");  // 101 has unmapped rows
     TMemData& sheet = buffer.GetNsrMb("101");
     for (const char* xh : {"1", "4"}) {
@@ -55,12 +56,11 @@ TEST_F(DbTest, CheckAllAndSaveAllCoverEveryChosenStatement)
     }
     EXPECT_EQ(CheckAll(buffer), "ok");
     TXLSBook book;
-    EXPECT_EQ(SaveAll(buffer, book), "ok");
+    EXPECT_EQ(SaveAll(buffer, book, filing), "ok");
     ASSERT_EQ(buffer.LoadCwbbAll(), "ok");
     EXPECT_TRUE(buffer.NsrMbList[buffer.IndexOfNsrMb("101")].IsNsr);
     EXPECT_TRUE(buffer.NsrMbList[buffer.IndexOfNsrMb("102")].IsNsr);
 
     Sql("drop table nsr_cwbbmb");
-    EXPECT_EQ(SaveAll(buffer, book), "保存财务报表模板错误.\r\nno such table: nsr_cwbbmb");
-    SelCWBBList.clear();
+    EXPECT_EQ(SaveAll(buffer, book, filing), "保存财务报表模板错误.\r\nno such table: nsr_cwbbmb");
 }

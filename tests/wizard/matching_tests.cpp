@@ -9,11 +9,11 @@
 TEST_F(WizardTest, MatchingWritesTheRowsFoundIntoUnsavedTemplates)
 {
     LoadAll();
-    SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "资产负债表"}, {"102", "利润表", "", ""}};
+    filing.Statements = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "资产负债表"}, {"102", "利润表", "", ""}};
     SetRec("101", "3", "99");
     TXLSBook book;
     TMatchReport report;
-    ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+    ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     EXPECT_EQ(Rec("101", "1"), "3");  // 流动资产：
     EXPECT_EQ(Rec("101", "2"), "4");  // first 货币资金
     EXPECT_EQ(Rec("101", "3"), "5");  // second, written "货 币?资金" in the sheet
@@ -25,20 +25,20 @@ TEST_F(WizardTest, MatchingWritesTheRowsFoundIntoUnsavedTemplates)
 
     // Matching again overwrites edits of an unsaved template.
     SetRec("101", "2", "42");
-    ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+    ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     EXPECT_EQ(Rec("101", "2"), "4");
 
     // A saved template keeps a row that still holds its item, and has a row
     // that does not found again and reported.
     SetRec("101", "2", "5");
     ASSERT_EQ(buffer.SaveNsrMb("101"), "ok");
-    ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+    ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     EXPECT_EQ(Rec("101", "2"), "5");
     for (const std::string& line : MovedLines(report))
         ADD_FAILURE() << line;
     SetRec("101", "2", "42");
     ASSERT_EQ(buffer.SaveNsrMb("101"), "ok");
-    ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+    ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     EXPECT_EQ(Rec("101", "2"), "4");
     EXPECT_EQ(MovedLines(report), std::vector<std::string>{"资产负债表：第1行 货币资金，工作表行号由42改为4"});
 }
@@ -46,16 +46,16 @@ TEST_F(WizardTest, MatchingWritesTheRowsFoundIntoUnsavedTemplates)
 TEST_F(WizardTest, MatchingSkipsMissingSheetsAndReportsUnreadableFiles)
 {
     LoadAll();
-    SelCWBBList = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "没有这张表"}};
+    filing.Statements = {{"0", "", "", ""}, {"101", "资产负债表", StatementsXls, "没有这张表"}};
     TXLSBook book;
     TMatchReport report;
-    ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+    ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     EXPECT_EQ(Rec("101", "2"), "5");  // the default template's row stays
 
     const std::string bogus = (TestFolder() / "bogus.xls").string();
     std::ofstream(bogus) << "not a workbook";
-    SelCWBBList[1].FileName = bogus;
-    EXPECT_EQ(MatchSheetRows(buffer, book, report).rfind("无法读取工作簿“" + bogus + "”：", 0), 0u);
+    filing.Statements[1].FileName = bogus;
+    EXPECT_EQ(MatchSheetRows(buffer, book, filing, report).rfind("无法读取工作簿“" + bogus + "”：", 0), 0u);
 }
 
 TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
@@ -68,7 +68,7 @@ TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
     EXPECT_EQ(step.IndexOfRow("102"), 2);
     EXPECT_EQ(step.IndexOfRow("999"), 0);
     EXPECT_EQ(step.CheckRows(), "请至少选择一个财务报表。");
-    EXPECT_EQ(step.Confirm(buffer).Kind, TStepOutcome::Message);
+    EXPECT_EQ(step.Confirm(buffer, filing).Kind, TStepOutcome::Message);
 
     const std::string bogus = (TestFolder() / "bogus.xls").string();
     std::ofstream(bogus) << "not a workbook";
@@ -96,9 +96,9 @@ TEST_F(WizardTest, SelectionStepRowsFilesSheetsAndConfirm)
     EXPECT_TRUE(step.Sheets[2].empty());
     EXPECT_EQ(step.Rows[1].SheetName, "资产负债表");
 
-    TStepOutcome outcome = step.Confirm(buffer);
+    TStepOutcome outcome = step.Confirm(buffer, filing);
     EXPECT_EQ(outcome.Kind, TStepOutcome::Done) << outcome.Text;
-    EXPECT_EQ(SelCWBBList.size(), 3u);
+    EXPECT_EQ(filing.Statements.size(), 3u);
     EXPECT_EQ(buffer.SelCwbbData.RecordCount(), 1);
     EXPECT_EQ(Rec("101", "2"), "4");
 }
@@ -134,7 +134,7 @@ TEST_F(WizardTest, SelectionStepSharesAWorkbookAndRemembersTheChoice)
     EXPECT_EQ(step.Rows[1].SheetName, "资产负债表");
     EXPECT_EQ(step.Rows[2].SheetName, "利润表");
     EXPECT_TRUE(step.RowsToShare(1).empty());  // the others have their workbook
-    ASSERT_EQ(step.Confirm(buffer).Kind, TStepOutcome::Done);
+    ASSERT_EQ(step.Confirm(buffer, filing).Kind, TStepOutcome::Done);
 
     TSelectStep next;
     next.BuildRows(buffer.CwbbData);
@@ -173,9 +173,9 @@ protected:
     // Chooses the workbook for the income statement and matches.
     void MatchIncome(const std::string& file)
     {
-        SelCWBBList = {{"0", "", "", ""}, {"102", "利润表", LayoutsFolder + file, "利润表"}};
-        ASSERT_EQ(buffer.LoadSelCwbb(), "ok");
-        ASSERT_EQ(MatchSheetRows(buffer, book, report), "ok");
+        filing.Statements = {{"0", "", "", ""}, {"102", "利润表", LayoutsFolder + file, "利润表"}};
+        ASSERT_EQ(buffer.LoadSelCwbb(filing.ChosenCodes()), "ok");
+        ASSERT_EQ(MatchSheetRows(buffer, book, filing, report), "ok");
     }
     // The item of statement line `line`.
     TStatementItem Item(const char* line)
@@ -200,7 +200,7 @@ TEST_F(ShippedTest, HandMappedRowSurvivesAndFollowsItsLabel)
     ASSERT_EQ(Item("9").Row, "");  // "其中：房产税等" is no name of the template
     EXPECT_EQ(Item("1").Row, "5");
     SetRec("102", std::to_string(Item("9").xh).c_str(), "13");
-    ASSERT_EQ(SaveAll(buffer, book), "ok");
+    ASSERT_EQ(SaveAll(buffer, book, filing), "ok");
     ASSERT_EQ(buffer.LoadCwbbAll(), "ok");
 
     MatchIncome("is_plain.xls");

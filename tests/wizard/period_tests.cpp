@@ -1,5 +1,7 @@
-// The period step's rules: list, proposal, check and the stored period.
+// The period step's rules (list, proposal, check, the stored period) and the filing that holds the choices.
 #include "wizard/period.h"
+
+#include "wizard/filing.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +73,21 @@ TEST(Period, StoresKindTextsAndDays)
     }
     TSelSKSSQ period;
     EXPECT_NE(SavePeriod(TPeriodKind::Monthly, "2024", "x", period), "ok");
+}
+
+TEST(Filing, ChoicesAndChosenStatements)
+{
+    TFiling filing;
+    EXPECT_EQ(filing.Choice("0"), nullptr);
+    filing.Statements = {{"0", "", "", ""},
+                         {"101", "资产负债表", "a.xls", "资产负债表"},
+                         {"102", "利润表", "a.xls", ""},
+                         {"103", "现金流量表", "", ""},
+                         {"101", "dup", "b.xls", "S"}};
+    EXPECT_EQ(filing.Choice("0"), nullptr);  // the placeholder is no statement
+    ASSERT_NE(filing.Choice("101"), nullptr);
+    EXPECT_EQ(filing.Choice("101")->FileName, "a.xls");  // the first of that code
+    EXPECT_EQ(filing.Choice("10"), nullptr);
+    // Only statements with both a workbook and a sheet are chosen.
+    EXPECT_EQ(filing.ChosenCodes(), (std::vector<std::string>{"101", "101"}));
 }

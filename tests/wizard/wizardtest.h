@@ -4,7 +4,7 @@
 #include "dbtest.h"
 
 #include "util/paths.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 
 #include <fstream>
 #include <sstream>
@@ -20,15 +20,10 @@ inline std::string ReadFileBytes(const std::string& path)
     return bytes.str();
 }
 
-// The process-wide choices are reset around every wizard test.
+// Every wizard test has a filing of its own.
 class WizardTest : public DbTest {
 protected:
-    void TearDown() override
-    {
-        SelCWBBList.clear();
-        SelSKSSQ = {};
-        DbTest::TearDown();
-    }
+    TFiling filing;
 
     // rec of the working template's row with this xh.
     std::string Rec(const std::string& code, const char* xh)

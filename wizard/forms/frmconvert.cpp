@@ -35,7 +35,8 @@ QString DefaultOutputFolder()
     return QDir::toNativeSeparators(documents + QStringLiteral("/财务报表XML"));
 }
 
-TFrmConvert::TFrmConvert(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), Convert(buffer), buffer_(buffer)
+TFrmConvert::TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* parent)
+    : TStepFrm(parent), Convert(buffer, filing), buffer_(buffer)
 {
     setObjectName(QStringLiteral("FrmConvert"));
     setWindowTitle(QStringLiteral("数据转换"));

@@ -26,7 +26,7 @@ class TFrmConvert : public TStepFrm {
     Q_OBJECT
 
 public:
-    explicit TFrmConvert(TDBBuffer& buffer, QWidget* parent = nullptr);
+    TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* parent = nullptr);
 
     TButtonEdit* FoldercxButtonEdit;
     QCheckBox* OpenFilecxCheckBox;

@@ -40,7 +40,8 @@ std::string CodeOf(QObject* control)
 
 }  // namespace
 
-TFrmSelCWBB::TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buffer_(buffer)
+TFrmSelCWBB::TFrmSelCWBB(TDBBuffer& buffer, TFiling& filing, QWidget* parent)
+    : TStepFrm(parent), buffer_(buffer), filing_(filing)
 {
     setObjectName(QStringLiteral("FrmSelCWBB"));
     setWindowTitle(QStringLiteral("选择财务报表"));
@@ -239,7 +240,7 @@ bool TFrmSelCWBB::eventFilter(QObject* watched, QEvent* event)
 void TFrmSelCWBB::NextButtonClick()
 {
     NextButton->setEnabled(false);
-    const TStepOutcome outcome = Step.Confirm(buffer_);
+    const TStepOutcome outcome = Step.Confirm(buffer_, filing_);
     switch (outcome.Kind) {
     case TStepOutcome::Done:
         if (!outcome.Notes.empty())

@@ -28,7 +28,7 @@ class TFrmSelCWBB : public TStepFrm {
     Q_OBJECT
 
 public:
-    explicit TFrmSelCWBB(TDBBuffer& buffer, QWidget* parent = nullptr);
+    TFrmSelCWBB(TDBBuffer& buffer, TFiling& filing, QWidget* parent = nullptr);
 
     // The controls of one statement row; index 0 (the placeholder) has none.
     struct TRowControls {
@@ -66,6 +66,7 @@ private:
     void ShowRow(int row);
 
     TDBBuffer& buffer_;
+    TFiling& filing_;
     TFileChooser chooser_;
     QVBoxLayout* rows_ = nullptr;
 };

@@ -17,7 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TFrmSelSKSSQ::TFrmSelSKSSQ(QWidget* parent) : TStepFrm(parent)
+TFrmSelSKSSQ::TFrmSelSKSSQ(TFiling& filing, QWidget* parent) : TStepFrm(parent), filing_(filing)
 {
     setObjectName(QStringLiteral("FrmSelSKSSQ"));
     setWindowTitle(QStringLiteral("选择财务报表所属期"));
@@ -107,10 +107,10 @@ std::string TFrmSelSKSSQ::CheckPeriod() const
     return ::CheckPeriod(Kind(), NiancxMaskEdit->text().toStdString(), YuecxComboBox->currentText().toStdString());
 }
 
-std::string TFrmSelSKSSQ::SavePeriod() const
+std::string TFrmSelSKSSQ::SavePeriod()
 {
     return ::SavePeriod(Kind(), NiancxMaskEdit->text().toStdString(), YuecxComboBox->currentText().toStdString(),
-                        SelSKSSQ);
+                        filing_.Period);
 }
 
 void TFrmSelSKSSQ::NextButtonClick()

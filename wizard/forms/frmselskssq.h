@@ -1,6 +1,6 @@
 // TFrmSelSKSSQ, the first wizard step, "选择财务报表所属期": monthly or
 // quarterly, the year and the month or quarter. Next checks the input,
-// stores the period in the process-wide SelSKSSQ and asks to move on.
+// stores the period in the filing and asks to move on.
 #pragma once
 
 #include "wizard/forms/stepfrm.h"
@@ -18,7 +18,7 @@ class TFrmSelSKSSQ : public TStepFrm {
     Q_OBJECT
 
 public:
-    explicit TFrmSelSKSSQ(QWidget* parent = nullptr);
+    explicit TFrmSelSKSSQ(TFiling& filing, QWidget* parent = nullptr);
 
     QRadioButton* YuecxRadioButton;
     QRadioButton* JcxRadioButton;
@@ -31,9 +31,12 @@ public:
     void FillPeriodList();
     void SetDefaultPeriod();
     std::string CheckPeriod() const;
-    std::string SavePeriod() const;
+    std::string SavePeriod();
 
 public slots:
     void NextButtonClick();
     void YuecxRadioButtonClick();
+
+private:
+    TFiling& filing_;
 };

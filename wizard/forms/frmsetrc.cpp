@@ -12,7 +12,7 @@
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
 #include "db/dbbuffer.h"
-#include "util/selection.h"
+#include "wizard/filing.h"
 #include "wizard/forms/lookupcombo.h"
 #include "wizard/forms/mbgridmodel.h"
 #include "wizard/items.h"
@@ -89,7 +89,8 @@ void TMbCellDelegate::PostEdit()
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, QWidget* parent) : TStepFrm(parent), buffer_(buffer)
+TFrmSetRC::TFrmSetRC(TDBBuffer& buffer, const TFiling& filing, QWidget* parent)
+    : TStepFrm(parent), buffer_(buffer), filing_(filing)
 {
     setObjectName(QStringLiteral("FrmSetRC"));
     setWindowTitle(QStringLiteral("设置行列对应"));
@@ -298,8 +299,8 @@ void TFrmSetRC::FitHeader()
 void TFrmSetRC::ShowFigures(const std::string& code)
 {
     const TXLSWorksheet* sheet = nullptr;
-    if (const int s = IndexOfSelCWBB(code); s > 0) {
-        const TSelCWBB& choice = SelCWBBList[s];
+    if (const TSelCWBB* chosen = filing_.Choice(code)) {
+        const TSelCWBB& choice = *chosen;
         try {
             if (previewFile_ != choice.FileName) {
                 previewFile_.clear();
@@ -353,7 +354,7 @@ void TFrmSetRC::NextButtonClick()
     else if (result != "ok")
         ShowError(result);
     if (proceed) {
-        const std::string saved = SaveAll(buffer_, XLS);
+        const std::string saved = SaveAll(buffer_, XLS, filing_);
         if (saved == "ok")
             emit nextStepRequested();
         else

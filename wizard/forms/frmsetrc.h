@@ -7,6 +7,7 @@
 // captions wrap onto two lines and the header is as tall as they need.
 #pragma once
 
+#include "wizard/filing.h"
 #include "wizard/forms/frozentable.h"
 #include "wizard/forms/stepfrm.h"
 #include "xls/XLSBook.h"
@@ -42,7 +43,7 @@ class TFrmSetRC : public TStepFrm {
     Q_OBJECT
 
 public:
-    explicit TFrmSetRC(TDBBuffer& buffer, QWidget* parent = nullptr);
+    TFrmSetRC(TDBBuffer& buffer, const TFiling& filing, QWidget* parent = nullptr);
 
     TLookupComboBox* CwbbList;
     QLabel* UnmatchedLabel;  // "资产负债表：53项中3项未找到", empty when all are found
@@ -77,6 +78,7 @@ private:
     void ShowFigures(const std::string& code);
 
     TDBBuffer& buffer_;
+    const TFiling& filing_;
     std::string shown_;
     TXLSBook XLS;  // reads the chosen sheets again to remember their label texts
     TXLSBook PreviewBook;      // the shown statement's workbook, for its figures

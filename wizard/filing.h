@@ -1,7 +1,11 @@
-// The choices that the wizard steps hand on to each other.
+// A filing in progress: what the wizard's steps choose and hand on to each
+// other — the reporting period and, per statement, the workbook and sheet.
+// The taxpayer and the working templates live in the data buffer
+// (db/dbbuffer.h), which is passed beside the filing.
 //
-// One process-wide period record and one process-wide statement list, both
-// read and written on the user-interface thread only.
+// A plain value: the desktop program's main window and each command of
+// vennara-cli own one and pass it to the steps, the row matching and the
+// conversion.
 #pragma once
 
 #include <string>
@@ -28,9 +32,13 @@ struct TSelCWBB {
 // Index 0 is a placeholder (code "0"); the statements follow in ascending code.
 using TSelCWBBList = std::vector<TSelCWBB>;
 
-extern TSelSKSSQ SelSKSSQ;
-extern TSelCWBBList SelCWBBList;
+struct TFiling {
+    TSelSKSSQ Period;
+    TSelCWBBList Statements;
 
-// Index of the first entry of SelCWBBList with exactly this code, or -1.
-// The placeholder takes part: "0" gives 0.
-int IndexOfSelCWBB(const std::string& code);
+    // The statement's choice, nullptr for a code not listed and for the
+    // placeholder.
+    const TSelCWBB* Choice(const std::string& code) const;
+    // The codes of the statements with both a workbook and a sheet, in order.
+    std::vector<std::string> ChosenCodes() const;
+};
