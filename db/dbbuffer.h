@@ -20,8 +20,6 @@
 #include <unordered_map>
 #include <vector>
 
-class TSheetView;
-
 // One named table of a list.
 struct TMemDataRecord {
     std::string Name;  // statement code, or the list's name for the placeholder
@@ -172,11 +170,6 @@ private:
     std::map<std::string, std::vector<TRule>> rules_;  // by cwbb_dm
     std::map<std::string, std::map<std::string, int>> decimals_;  // by cwbb_dm, then line
 };
-
-// Occurrence `occurrence` of text (blanks removed) in sheet d, searched column
-// by column, top to bottom, comparing cell texts without blanks and "?".
-// Answers the 1-based row, or -1.
-int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence, int sheet);
 
 // The text without any blank (code 32).
 std::string RemoveBlanks(const std::string& text);

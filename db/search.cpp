@@ -1,12 +1,10 @@
 // Search data of the automatic row matching: each statement's label columns
 // (from its header row), per default template row the labels with their
-// occurrence numbers, and the other names of items and captions; and the
-// search of a label's n-th cell in a sheet.
+// occurrence numbers, and the other names of items and captions.
 #include "dbbuffer.h"
 
 #include "db/sqltexts.h"
 #include "util/delimited.h"
-#include "util/sheetview.h"
 
 #include <algorithm>
 
@@ -127,24 +125,4 @@ int TDBBuffer::CountSerachText(const std::string& cwbb_dm, const std::string& te
     const bool sideA = side == "A";
     return static_cast<int>(std::count_if(SerachStrList[index].Items.begin(), SerachStrList[index].Items.end(),
                                           [&](const TSerachStr& item) { return (sideA ? item.TextA : item.TextB) == text; }));
-}
-
-int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence, int sheet)
-{
-    const std::string target = RemoveBlanks(text);
-    if (target.empty() || sheet < 0 || sheet >= book.SheetCount())
-        return -1;
-    const int columns = book.ColCount(sheet);
-    const int rows = book.RowCount(sheet);
-    int found = 0;
-    for (int column = 0; column < columns; ++column) {
-        for (int row = 0; row < rows; ++row) {
-            std::string value = book.CellText(sheet, column, row);
-            value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '?'; }),
-                        value.end());
-            if (value == target && ++found == occurrence)
-                return row + 1;
-        }
-    }
-    return -1;
 }

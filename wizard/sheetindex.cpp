@@ -94,3 +94,23 @@ TCellPos TSheetIndex::Find(const std::string& label, int occurrence) const
         return {};
     return it->second[static_cast<std::size_t>(occurrence) - 1];
 }
+
+int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence, int sheet)
+{
+    const std::string target = RemoveBlanks(text);
+    if (target.empty() || sheet < 0 || sheet >= book.SheetCount())
+        return -1;
+    const int columns = book.ColCount(sheet);
+    const int rows = book.RowCount(sheet);
+    int found = 0;
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            std::string value = book.CellText(sheet, column, row);
+            value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '?'; }),
+                        value.end());
+            if (value == target && ++found == occurrence)
+                return row + 1;
+        }
+    }
+    return -1;
+}

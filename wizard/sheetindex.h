@@ -50,3 +50,8 @@ private:
     std::unordered_map<std::string, std::vector<TCellPos>> exact_;
     std::vector<TKeyedCell> keyed_;
 };
+
+// The plain search the index answers like: occurrence `occurrence` of text
+// (blanks removed) in the sheet, searched column by column, top to bottom,
+// comparing cell texts without blanks and "?". Answers the 1-based row, or -1.
+int FindSheetRow(const TSheetView& book, const std::string& text, int occurrence, int sheet);

@@ -7,6 +7,7 @@
 #include "util/columns.h"
 #include "util/delimited.h"
 #include "wizard/rules.h"
+#include "wizard/sheetindex.h"
 #include "xls/XLSBook.h"
 #include "xls/XLSSheetView.h"
 

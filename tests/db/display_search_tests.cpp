@@ -1,8 +1,6 @@
 // Display data of the editor and the search data of the row matching.
 #include "dbtest.h"
 
-#include "util/sheetview.h"
-
 TEST_F(DbTest, DisplayColumnsFromTheHeaderRow)
 {
     LoadAll();
@@ -112,60 +110,4 @@ TEST_F(DbTest, AliasesByNameWithoutBlanksInTableOrder)
     Sql("drop table dm_cwbb_bm");
     EXPECT_EQ(buffer.LoadCwbbAll(), "执行[select mc, bm from dm_cwbb_bm where cwbb_dm = '101' order by rowid]错误。"
                                     "\r\nno such table: dm_cwbb_bm");
-}
-
-namespace {
-
-// A workbook of one or more sheets given as rows of cell texts.
-class TableSheets : public TSheetView {
-public:
-    std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> sheets;
-
-    int SheetCount() const override { return static_cast<int>(sheets.size()); }
-    std::string SheetName(int sheet) const override { return sheets[sheet].first; }
-    int ColCount(int sheet) const override
-    {
-        std::size_t columns = 0;
-        for (const auto& row : sheets[sheet].second)
-            columns = std::max(columns, row.size());
-        return static_cast<int>(columns);
-    }
-    int RowCount(int sheet) const override { return static_cast<int>(sheets[sheet].second.size()); }
-    std::string CellText(int sheet, int col, int row) const override
-    {
-        const auto& cells = sheets[sheet].second[row];
-        return col < static_cast<int>(cells.size()) ? cells[col] : std::string();
-    }
-};
-
-}  // namespace
-
-TEST(FindSheetRow, ColumnMajorOccurrencesWithoutBlanksAndQuestionMarks)
-{
-    TableSheets book;
-    book.sheets.push_back({"Other", {{"货币资金"}}});
-    book.sheets.push_back({"资产负债表",
-                           {
-                               {"资产", "", "负债"},
-                               {"货 币?资金", "1", "货币资金"},
-                               {"", "", ""},
-                               {"货币资金", "2", "短期 借款"},
-                           }});
-    struct Case { const char* text; int occurrence; int row; };
-    const Case cases[] = {
-        {"货币资金", 1, 2},   // first column, top down
-        {"货币资金", 2, 4},
-        {"货币资金", 3, 2},   // then the next columns
-        {"货币资金", 4, -1},
-        {"短期借款", 1, 4},
-        {" 短期 借款 ", 1, 4},
-        {"", 1, -1},
-        {"   ", 1, -1},
-        {"资产负债", 1, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindSheetRow(book, c.text, c.occurrence, 1), c.row) << c.text << " #" << c.occurrence;
-    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, 0), 1);
-    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, 2), -1);
-    EXPECT_EQ(FindSheetRow(book, "货币资金", 1, -1), -1);
 }
