@@ -1,16 +1,15 @@
-// The process-wide data objects: the one database connection, the one
-// data buffer and the filing in progress. Created before start-up runs and
-// freed after the message loop ends, the buffer first.
+// What the desktop program works on: the database connection, the data
+// buffer over it and the filing in progress. RunVennara makes one before
+// start-up and hands it to the windows; its members end in reverse order,
+// the buffer before the connection.
 #pragma once
 
-class TDBConnect;
-class TDBBuffer;
-struct TFiling;
+#include "db/dbbuffer.h"
+#include "db/dbconnect.h"
+#include "wizard/filing.h"
 
-void CreateDataObjects();
-// Frees the buffer, then the connection; a failure of either is ignored.
-void FreeDataObjects();
-
-TDBConnect& DBConnect();
-TDBBuffer& DBBuffer();
-TFiling& Filing();
+struct TAppData {
+    TDBConnect Connect;
+    TDBBuffer Buffer{&Connect};
+    TFiling Filing;
+};

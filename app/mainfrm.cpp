@@ -9,12 +9,11 @@
 #include "app/mainfrm.h"
 
 #include "app/appdata.h"
+#include "app/uiutils.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
-#include "app/uiutils.h"
 #include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -102,7 +101,8 @@ TZelPictures TitleButtonFaces(const QString& up, const QString& hot)
 
 }  // namespace
 
-TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
+TFrmMain::TFrmMain(TAppData& data, TWizardSteps& wizard, QWidget* parent)
+    : TNoneFrm(parent), data_(data), wizard_(wizard)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Vennara-财务报表转换工具"));
@@ -202,21 +202,21 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
     auto* fun = new QHBoxLayout(FunZelPanel);
     fun->setContentsMargins(0, 0, 16, 0);
     fun->addStretch();
-    Edit1 = new QLineEdit(FunZelPanel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(0);
-    Edit1->setFrame(false);
-    fun->addWidget(Edit1);
-    cxImage1 = new TPictureButton(FunZelPanel);
-    cxImage1->setObjectName(QStringLiteral("cxImage1"));
-    cxImage1->setFixedSize(32, 32);
-    cxImage1->setToolTip(QStringLiteral("更多"));
+    FocusSink = new QLineEdit(FunZelPanel);
+    FocusSink->setObjectName(QStringLiteral("FocusSink"));
+    FocusSink->setFixedWidth(0);
+    FocusSink->setFrame(false);
+    fun->addWidget(FocusSink);
+    MoreButton = new TPictureButton(FunZelPanel);
+    MoreButton->setObjectName(QStringLiteral("MoreButton"));
+    MoreButton->setFixedSize(32, 32);
+    MoreButton->setToolTip(QStringLiteral("更多"));
     TZelPictures more;
     more.Up = Picture(QStringLiteral("more"), {32, 32});
     more.Hot = Picture(QStringLiteral("more_hot"), {32, 32});
     more.Down = more.Hot;
-    cxImage1->SetPictures(more);
-    fun->addWidget(cxImage1);
+    MoreButton->SetPictures(more);
+    fun->addWidget(MoreButton);
     into->addWidget(FunZelPanel);
     main->addWidget(IntoZelPanel);
 
@@ -241,28 +241,28 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
     MorePopupMenu->addSeparator();
     NewImportMenu = MorePopupMenu->addAction(QStringLiteral("导入新的财务报表"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(50);
+    StartTimer = new QTimer(this);
+    StartTimer->setSingleShot(true);
+    StartTimer->setInterval(50);
 
-    RzTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
-    RzTrayIcon1->setToolTip(windowTitle());
-    connect(RzTrayIcon1, &QSystemTrayIcon::activated, this, [this] {
+    TrayIcon = new QSystemTrayIcon(windowIcon(), this);
+    TrayIcon->setToolTip(windowTitle());
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this] {
         showNormal();
         activateWindow();
     });
 
-    connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    connect(StartTimer, &QTimer::timeout, this, &TFrmMain::StartWizard);
     connect(MinButton, &QAbstractButton::clicked, this, &TFrmMain::MinButtonClick);
     connect(MaxButton, &QAbstractButton::clicked, this, &TFrmMain::MaxButtonClick);
     connect(CloseButton, &QAbstractButton::clicked, this, &TFrmMain::CloseButtonClick);
-    connect(cxImage1, &QAbstractButton::clicked, this, &TFrmMain::cxImage1Click);
+    connect(MoreButton, &QAbstractButton::clicked, this, &TFrmMain::ShowMoreMenu);
     connect(MorePopupMenu, &QMenu::aboutToShow, this, &TFrmMain::MorePopupMenuPopup);
     connect(NsrxxMenu, &QAction::triggered, this, &TFrmMain::NsrxxMenuClick);
     connect(NewImportMenu, &QAction::triggered, this, &TFrmMain::NewImportMenuClick);
 
     // The navigation shows its steps in the client panel.
-    SetWizardHost({FormZelPanel, [this](const QString& hint) { SetHint(hint); }, {}});
+    wizard_.SetHost({FormZelPanel, [this](const QString& hint) { SetHint(hint); }, {}});
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -270,7 +270,7 @@ TFrmMain::TFrmMain(QWidget* parent) : TNoneFrm(parent)
 
 TFrmMain::~TFrmMain()
 {
-    CloseSteps();
+    wizard_.CloseSteps();
 }
 
 QString StepIndicatorText(int current)
@@ -288,12 +288,12 @@ QString StepIndicatorText(int current)
 void TFrmMain::SetHint(const QString& text)
 {
     MsgLabel->setText(text);
-    StepsLabel->setText(StepIndicatorText(CurrentStepIndex()));
+    StepsLabel->setText(StepIndicatorText(wizard_.CurrentStepIndex()));
 }
 
 void TFrmMain::RefreshTaxpayerLine()
 {
-    TDBBuffer& buffer = DBBuffer();
+    TDBBuffer& buffer = data_.Buffer;
     NsrxxTextEdit->setText(QString::fromStdString(buffer.GetNsrmc() + "(" + buffer.GetNsrsbh() + ")" +
                                                   buffer.GetCwbblx()));
 }
@@ -303,7 +303,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     TNoneFrm::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        Timer1->start();
+        StartTimer->start();
     }
 }
 
@@ -319,8 +319,8 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
     if (watched == FormZelPanel && event->type() == QEvent::Resize) {
         // The step windows take the panel's width; their height follows the panel too.
         const QSize size = static_cast<QResizeEvent*>(event)->size();
-        for (const TDisplayForm& step : StepList())
-            if (QWidget* window = StepWindow(step.Name))
+        for (const TDisplayForm& step : wizard_.StepList())
+            if (QWidget* window = wizard_.StepWindow(step.Name))
                 window->resize(size);
     }
     return TNoneFrm::eventFilter(watched, event);
@@ -341,17 +341,17 @@ void TFrmMain::UpdateMaxButton()
     MaxButton->setToolTip(maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
 }
 
-void TFrmMain::Timer1Timer()
+void TFrmMain::StartWizard()
 {
-    Timer1->stop();
-    ShowFirstStep();
+    StartTimer->stop();
+    wizard_.ShowFirstStep();
     RefreshTaxpayerLine();
 }
 
 void TFrmMain::MinButtonClick()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        RzTrayIcon1->show();
+        TrayIcon->show();
     showMinimized();
 }
 
@@ -365,11 +365,11 @@ void TFrmMain::CloseButtonClick()
     close();
 }
 
-void TFrmMain::cxImage1Click()
+void TFrmMain::ShowMoreMenu()
 {
     // The menu drops down below the picture, aligned to its right edge.
     const QSize menuSize = MorePopupMenu->sizeHint();
-    const QPoint bottomRight = cxImage1->mapToGlobal(QPoint(cxImage1->width(), cxImage1->height()));
+    const QPoint bottomRight = MoreButton->mapToGlobal(QPoint(MoreButton->width(), MoreButton->height()));
     MorePopupMenu->popup(QPoint(bottomRight.x() - menuSize.width(), bottomRight.y()));
 }
 
@@ -377,24 +377,24 @@ void TFrmMain::MorePopupMenuPopup()
 {
     NsrxxMenu->setEnabled(false);
     NewImportMenu->setEnabled(false);
-    const std::string current = CurrentStepName();
+    const std::string current = wizard_.CurrentStepName();
     if (current == "FrmConvert")
         NewImportMenu->setEnabled(true);
     if (current == "FrmSelSKSSQ")
         NsrxxMenu->setEnabled(true);
-    Edit1->setFocus();
+    FocusSink->setFocus();
 }
 
 void TFrmMain::NsrxxMenuClick()
 {
-    const std::string result = EditTaxpayer();
+    const std::string result = wizard_.EditTaxpayer();
     if (result == "ok" || result == "cancel") {
         // A new name alone needs no reload, but the header shows it at once.
         if (result == "ok")
             RefreshTaxpayerLine();
         return;
     }
-    const std::string restarted = RestartWizard();
+    const std::string restarted = wizard_.RestartWizard();
     if (restarted != "ok") {
         ShowError("系统发生未知错误。\r\n" + restarted);
         close();
@@ -404,7 +404,7 @@ void TFrmMain::NsrxxMenuClick()
 
 void TFrmMain::NewImportMenuClick()
 {
-    const std::string restarted = RestartWizard();
+    const std::string restarted = wizard_.RestartWizard();
     if (restarted != "ok") {
         ShowError("系统发生未知错误。\r\n" + restarted);
         close();

@@ -17,7 +17,9 @@ class QAction;
 class QSystemTrayIcon;
 class QTimer;
 class TPictureButton;
+class TWizardSteps;
 class TZelPanel;
+struct TAppData;
 
 // How a menu item of MorePopupMenu is drawn: the colours and the font weight.
 struct TMenuItemLook {
@@ -50,7 +52,7 @@ public:
     // The smallest size at which every step shows all of its controls.
     static constexpr QSize MinimumSize{900, 600};
 
-    explicit TFrmMain(QWidget* parent = nullptr);
+    TFrmMain(TAppData& data, TWizardSteps& wizard, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     TZelPanel* MainZelPanel;
@@ -63,11 +65,11 @@ public:
     TZelPanel* IntoZelPanel;
     QLabel* MsgLabel;
     QLabel* StepsLabel;  // the four steps, the current one marked
-    TPictureButton* cxImage1;
-    QLineEdit* Edit1;
+    TPictureButton* MoreButton;
+    QLineEdit* FocusSink;
     TZelPanel* FormZelPanel;
-    QTimer* Timer1;
-    QSystemTrayIcon* RzTrayIcon1;
+    QTimer* StartTimer;
+    QSystemTrayIcon* TrayIcon;
     QMenu* MorePopupMenu;
     QAction* NsrxxMenu;
     QAction* SzMenu;
@@ -78,11 +80,11 @@ public:
     void RefreshTaxpayerLine();
 
 public slots:
-    void Timer1Timer();
+    void StartWizard();
     void MinButtonClick();
     void MaxButtonClick();
     void CloseButtonClick();
-    void cxImage1Click();
+    void ShowMoreMenu();
     void MorePopupMenuPopup();
     void NsrxxMenuClick();
     void NewImportMenuClick();
@@ -97,6 +99,8 @@ private:
     // The maximise button shows "maximise" on a normal window, "restore" on a maximised one.
     void UpdateMaxButton();
 
+    TAppData& data_;
+    TWizardSteps& wizard_;
     bool shown_ = false;
     TMenuItemStyle* menuStyle_;
 };

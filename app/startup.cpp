@@ -5,12 +5,11 @@
 
 #include "app/appdata.h"
 #include "app/mainfrm.h"
-#include "widgets/msgbox.h"
-#include "widgets/pictures.h"
 #include "app/singleinstance.h"
 #include "app/uiutils.h"
-#include "db/dbbuffer.h"
 #include "db/dblocation.h"
+#include "widgets/msgbox.h"
+#include "widgets/pictures.h"
 #include "wizard/forms/frmnsrxx.h"
 
 #include <QApplication>
@@ -18,26 +17,25 @@
 #include <QLocale>
 #include <QTranslator>
 
-std::string CheckTaxpayer()
+std::string CheckTaxpayer(TDBBuffer& buffer)
 {
-    TDBBuffer& buffer = DBBuffer();
     if (buffer.NsrxxData.RecordCount() > 0)
         return "exists";
     TFrmNsrxx window(buffer);
     return window.ShowModal() == TModalResult::Ok ? "ok" : "cancel";
 }
 
-std::string PrepareData(const std::string& databasePath)
+std::string PrepareData(TAppData& data, const std::string& databasePath)
 {
-    std::string result = DBConnect().OpenDatabase(databasePath);
+    std::string result = data.Connect.OpenDatabase(databasePath);
     if (result != "ok")
         return result;
-    TDBBuffer& buffer = DBBuffer();
+    TDBBuffer& buffer = data.Buffer;
     if ((result = buffer.LoadCwbblx()) != "ok")
         return result;
     if ((result = buffer.LoadNsrxx()) != "ok")
         return result;
-    result = CheckTaxpayer();
+    result = CheckTaxpayer(buffer);
     if (result == "ok") {
         if ((result = buffer.LoadNsrxx()) != "ok")
             return result;
@@ -45,15 +43,6 @@ std::string PrepareData(const std::string& databasePath)
         return result;
     }
     return buffer.LoadCwbbAll();
-}
-
-void Shutdown()
-{
-    try {
-        CloseSteps();
-    } catch (...) {
-    }
-    FreeDataObjects();
 }
 
 QTranslator* InstallQtTranslator(const QLocale& locale, const QString& folder)
@@ -81,14 +70,15 @@ int RunVennara(int argc, char** argv)
 
     int code = 0;
     try {
-        CreateDataObjects();
-        InitStepList();
+        TAppData data;
+        TWizardSteps wizard(data);
+        wizard.InitStepList();
         TDatabasePlace database;
         std::string result = LocateDatabase(RunningProgramFolders(), database);
         if (result == "ok")
-            result = PrepareData(database.Path);
+            result = PrepareData(data, database.Path);
         if (result == "ok") {
-            TFrmMain main;
+            TFrmMain main(data, wizard);
             main.show();
             code = QApplication::exec();
         } else if (result != "cancel") {
@@ -99,6 +89,5 @@ int RunVennara(int argc, char** argv)
     } catch (...) {
         ShowException("未知异常。");
     }
-    Shutdown();
     return code;
 }

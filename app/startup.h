@@ -11,6 +11,8 @@
 class QLocale;
 class QString;
 class QTranslator;
+class TDBBuffer;
+struct TAppData;
 
 // The name of the system-wide lock that lets one instance run.
 inline constexpr const char* InstanceLockName = "zorvik_vennara_tallorin";
@@ -20,14 +22,11 @@ inline constexpr const char* InstanceLockName = "zorvik_vennara_tallorin";
 // data. Answers "ok" when the main window is to open, "cancel" when the user
 // cancelled the taxpayer window (the program ends silently), otherwise the
 // text for the error box.
-std::string PrepareData(const std::string& databasePath);
+std::string PrepareData(TAppData& data, const std::string& databasePath);
 
 // "ok" when no taxpayer is recorded and the taxpayer window saved one,
 // "exists" when one is recorded, "cancel" otherwise.
-std::string CheckTaxpayer();
-
-// Closes the step windows, frees the data objects and clears the choices.
-void Shutdown();
+std::string CheckTaxpayer(TDBBuffer& buffer);
 
 // Installs Qt's own texts (file dialogs, standard buttons) in the language
 // of locale from the "qtbase" translations in folder. Answers the installed
@@ -35,6 +34,6 @@ void Shutdown();
 // that language.
 QTranslator* InstallQtTranslator(const QLocale& locale, const QString& folder);
 
-// The whole program: Qt's texts in the system's language, the single-instance lock, start-up, the main window's
-// message loop and shutdown. Answers the process's exit code.
+// The whole program: Qt's texts in the system's language, the single-instance lock, the program's data and
+// wizard, start-up, the main window's message loop. Answers the process's exit code.
 int RunVennara(int argc, char** argv);

@@ -1,18 +1,13 @@
-// The step windows are children of the host panel, kept by form name in
-// guarded pointers, so a window destroyed with its panel is simply gone.
 // Steps ask to move through their signals, which are connected here when a
 // window is made.
 #include "app/uiutils.h"
 
 #include "app/appdata.h"
-#include "db/dbbuffer.h"
 #include "wizard/forms/frmconvert.h"
 #include "wizard/forms/frmnsrxx.h"
 #include "wizard/forms/frmselcwbb.h"
 #include "wizard/forms/frmselskssq.h"
 #include "wizard/forms/frmsetrc.h"
-
-#include <array>
 
 const char* const StepHints[4] = {
     "请选择财务报表所属期。",
@@ -25,14 +20,19 @@ namespace {
 
 const char* const StepNames[4] = {"FrmSelSKSSQ", "FrmSelCWBB", "FrmSetRC", "FrmConvert"};
 
-TDisplayFormList steps;
-std::array<QPointer<TStepFrm>, 4> windows;
-TWizardHost host;
+}  // namespace
 
-TStepFrm* CreateStep(int index, QWidget* parent)
+TWizardSteps::TWizardSteps(TAppData& data) : data_(data) {}
+
+TWizardSteps::~TWizardSteps()
 {
-    TDBBuffer& buffer = DBBuffer();
-    TFiling& filing = Filing();
+    CloseSteps();
+}
+
+TStepFrm* TWizardSteps::CreateStep(int index, QWidget* parent)
+{
+    TDBBuffer& buffer = data_.Buffer;
+    TFiling& filing = data_.Filing;
     switch (index) {
     case 0: return new TFrmSelSKSSQ(filing, parent);
     case 1: return new TFrmSelCWBB(buffer, filing, parent);
@@ -41,97 +41,90 @@ TStepFrm* CreateStep(int index, QWidget* parent)
     }
 }
 
-}  // namespace
-
-const TDisplayFormList& StepList()
+void TWizardSteps::SetHost(TWizardHost host)
 {
-    return steps;
+    host_ = std::move(host);
 }
 
-void SetWizardHost(TWizardHost wizardHost)
+void TWizardSteps::InitStepList()
 {
-    host = std::move(wizardHost);
-}
-
-void InitStepList()
-{
-    steps.clear();
+    steps_.clear();
     for (const char* name : StepNames)
-        steps.push_back({name, false});
+        steps_.push_back({name, false});
 }
 
-int StepIndex(const std::string& name)
+int TWizardSteps::StepIndex(const std::string& name) const
 {
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].Name == name)
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        if (steps_[i].Name == name)
             return static_cast<int>(i);
     return -1;
 }
 
-int CurrentStepIndex()
+int TWizardSteps::CurrentStepIndex() const
 {
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].Current)
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        if (steps_[i].Current)
             return static_cast<int>(i);
     return -1;
 }
 
-std::string CurrentStepName()
+std::string TWizardSteps::CurrentStepName() const
 {
     const int index = CurrentStepIndex();
-    return index < 0 ? std::string() : steps[index].Name;
+    return index < 0 ? std::string() : steps_[index].Name;
 }
 
-QWidget* StepWindow(const std::string& name)
+QWidget* TWizardSteps::StepWindow(const std::string& name) const
 {
     const int index = StepIndex(name);
-    return index < 0 ? nullptr : windows[index].data();
+    return index < 0 ? nullptr : windows_[index].data();
 }
 
-std::string ShowStep(const std::string& name)
+std::string TWizardSteps::ShowStep(const std::string& name)
 {
     const int index = StepIndex(name);
     if (index == -1)
         return "ok";
-    for (TDisplayForm& step : steps)
+    for (TDisplayForm& step : steps_)
         step.Current = false;
-    QWidget* panel = host.Panel;
-    if (!windows[index]) {
+    QWidget* panel = host_.Panel;
+    if (!windows_[index]) {
         TStepFrm* window = CreateStep(index, panel);
-        QObject::connect(window, &TStepFrm::nextStepRequested, window, [] { NextStep(); });
-        QObject::connect(window, &TStepFrm::prevStepRequested, window, [] { PrevStep(); });
-        windows[index] = window;
-        if (host.StepCreated)
-            host.StepCreated(window);
+        QObject::connect(window, &TStepFrm::nextStepRequested, window, [this] { NextStep(); });
+        QObject::connect(window, &TStepFrm::prevStepRequested, window, [this] { PrevStep(); });
+        windows_[index] = window;
+        if (host_.StepCreated)
+            host_.StepCreated(window);
     }
-    for (std::size_t i = 0; i < windows.size(); ++i)
-        if (static_cast<int>(i) != index && windows[i])
-            windows[i]->hide();
-    TStepFrm* window = windows[index];
+    for (std::size_t i = 0; i < windows_.size(); ++i)
+        if (static_cast<int>(i) != index && windows_[i])
+            windows_[i]->hide();
+    TStepFrm* window = windows_[index];
     if (panel) {
         window->setParent(panel);
         window->setGeometry(0, 0, panel->width(), panel->height());
     }
     window->show();
-    steps[index].Current = true;
-    if (host.SetHint)
-        host.SetHint(QString::fromUtf8(StepHints[index]));
+    steps_[index].Current = true;
+    if (host_.SetHint)
+        host_.SetHint(QString::fromUtf8(StepHints[index]));
     return "ok";
 }
 
-std::string ShowStepByIndex(int index)
+std::string TWizardSteps::ShowStepByIndex(int index)
 {
     if (index < 0 || index > 3)
         return "ok";
     return ShowStep(StepNames[index]);
 }
 
-std::string ShowFirstStep()
+std::string TWizardSteps::ShowFirstStep()
 {
     return ShowStepByIndex(0);
 }
 
-std::string NextStep()
+std::string TWizardSteps::NextStep()
 {
     const int current = CurrentStepIndex();
     if (current != 3)
@@ -139,7 +132,7 @@ std::string NextStep()
     return "ok";
 }
 
-std::string PrevStep()
+std::string TWizardSteps::PrevStep()
 {
     const int current = CurrentStepIndex();
     if (current != 0)
@@ -147,9 +140,9 @@ std::string PrevStep()
     return "ok";
 }
 
-void CloseSteps()
+void TWizardSteps::CloseSteps()
 {
-    for (QPointer<TStepFrm>& window : windows) {
+    for (QPointer<TStepFrm>& window : windows_) {
         try {
             if (window) {
                 window->close();
@@ -161,9 +154,9 @@ void CloseSteps()
     }
 }
 
-std::string RestartWizard()
+std::string TWizardSteps::RestartWizard()
 {
-    TDBBuffer& buffer = DBBuffer();
+    TDBBuffer& buffer = data_.Buffer;
     std::string result = buffer.LoadCwbblx();
     if (result == "ok")
         result = buffer.LoadNsrxx();
@@ -188,9 +181,9 @@ std::string RestartWizard()
     return result;
 }
 
-std::string EditTaxpayer()
+std::string TWizardSteps::EditTaxpayer()
 {
-    TDBBuffer& buffer = DBBuffer();
+    TDBBuffer& buffer = data_.Buffer;
     const std::string type = buffer.GetCwbblxDm();
     const std::string number = buffer.GetNsrsbh();
     std::string result;

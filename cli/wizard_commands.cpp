@@ -7,8 +7,8 @@
 
 #include "db/dbbuffer.h"
 #include "util/dates.h"
-#include "wizard/filing.h"
 #include "wizard/convert.h"
+#include "wizard/filing.h"
 #include "wizard/items.h"
 #include "wizard/mapping.h"
 #include "wizard/period.h"

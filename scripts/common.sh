@@ -3,10 +3,12 @@
 
 # Debian packages the build and the tests need. Qt joins with the desktop
 # application (qt6-translations-l10n: Qt's own dialogs in the system's
-# language); libxml2 is a test-only oracle for well-formed XML.
+# language); libxml2 is a test-only oracle for well-formed XML, and
+# python3-xlrd and python3-openpyxl the oracles the reader's fixtures are
+# checked against.
 VENNARA_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev
+  libsqlite3-dev zlib1g-dev libgtest-dev libxml2-dev python3-xlrd python3-openpyxl
   qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-noto-cjk
 )
 

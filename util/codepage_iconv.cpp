@@ -10,8 +10,9 @@
 
 namespace {
 
-// One iconv descriptor, opened once, closed at exit. The application is single
-// threaded; the descriptor's shift state is reset before every conversion.
+// One iconv descriptor per thread and direction, opened on first use and
+// closed when the thread ends; the descriptor's shift state is reset before
+// every conversion, so no conversion sees another's state.
 class Converter {
 public:
     Converter(const char* to, const char* from, const char* fallbackFrom, const char* fallbackTo)
@@ -52,13 +53,13 @@ private:
 
 Converter& ToGbk()
 {
-    static Converter converter("CP936", "UTF-8", "UTF-8", "GBK");
+    thread_local Converter converter("CP936", "UTF-8", "UTF-8", "GBK");
     return converter;
 }
 
 Converter& FromGbk()
 {
-    static Converter converter("UTF-8", "CP936", "GBK", "UTF-8");
+    thread_local Converter converter("UTF-8", "CP936", "GBK", "UTF-8");
     return converter;
 }
 

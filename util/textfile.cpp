@@ -28,9 +28,8 @@ namespace {
 // A name beside the target that no other writer uses.
 fs::path TemporaryBeside(const fs::path& target)
 {
-    static std::mt19937 random{std::random_device{}()};
     fs::path temp = target;
-    temp += ".~" + std::to_string(random() % 1000000000u) + ".tmp";
+    temp += ".~" + std::to_string(std::random_device{}() % 1000000000u) + ".tmp";
     return temp;
 }
 

@@ -1,5 +1,7 @@
 // Every box is a QMessageBox owned by the active window, so it stays above
-// the borderless windows and centres on them.
+// the borderless windows and centres on them. A handler that replaces the
+// boxes is kept by the application object, so it ends with the application
+// that set it.
 #include "widgets/msgbox.h"
 
 #include <QApplication>
@@ -8,17 +10,33 @@
 
 namespace {
 
-TMessageHandler& Handler()
+const char* const HandlerName = "vennaraMessageHandler";
+
+class THandlerHolder : public QObject {
+public:
+    explicit THandlerHolder(QObject* parent) : QObject(parent) { setObjectName(QLatin1String(HandlerName)); }
+    TMessageHandler Handler;
+};
+
+// The application's handler holder, made when create is set; nullptr without
+// an application or without a holder.
+THandlerHolder* Holder(bool create)
 {
-    static TMessageHandler handler;
-    return handler;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    auto* holder = dynamic_cast<THandlerHolder*>(
+        app->findChild<QObject*>(QLatin1String(HandlerName), Qt::FindDirectChildrenOnly));
+    if (!holder && create)
+        holder = new THandlerHolder(app);
+    return holder;
 }
 
 int Show(TMessageKind kind, const QString& caption, const std::string& text, int defaultButton = 1)
 {
     const TMessage message{kind, caption, MessageText(text), defaultButton};
-    if (Handler())
-        return Handler()(message);
+    if (THandlerHolder* holder = Holder(false); holder && holder->Handler)
+        return holder->Handler(message);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(message.Text);
@@ -50,7 +68,8 @@ int Show(TMessageKind kind, const QString& caption, const std::string& text, int
 
 void SetMessageHandler(TMessageHandler handler)
 {
-    Handler() = std::move(handler);
+    if (THandlerHolder* holder = Holder(handler != nullptr))
+        holder->Handler = std::move(handler);
 }
 
 QString MessageText(const std::string& text)

@@ -1,31 +1,30 @@
-// Pictures are rendered once per name and size and kept for the program's
-// life; the windows ask for the same few pictures again and again.
+// Pictures are rendered once per name and size and kept in Qt's pixmap
+// cache; the windows ask for the same few pictures again and again.
 #include "widgets/pictures.h"
 
 #include <QFontDatabase>
-#include <QHash>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QSvgRenderer>
 
 QPixmap Picture(const QString& name, QSize size)
 {
-    static QHash<QString, QPixmap> cache;
     const QString key = name + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
                         QString::number(size.height());
-    auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
     QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(name));
     if (!renderer.isValid())
         return {};
     if (size.isEmpty())
         size = renderer.defaultSize();
-    QPixmap picture(size);
+    picture = QPixmap(size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
-    cache.insert(key, picture);
+    QPixmapCache::insert(key, picture);
     return picture;
 }
 

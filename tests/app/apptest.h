@@ -1,19 +1,20 @@
 // The fixture of the application tests: a fresh database made from the
-// shipped reference data, the process-wide data objects opened on it, and
-// message boxes replaced by a recorder that answers questions as told.
+// shipped reference data, the program's data and wizard over it as the
+// program makes them, and message boxes replaced by a recorder that answers
+// questions as told.
 #pragma once
 
 #include "app/appdata.h"
-#include "widgets/msgbox.h"
-#include "widgets/picturebutton.h"
 #include "app/startup.h"
 #include "app/uiutils.h"
-#include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
 #include "db/dbcreate.h"
-#include "wizard/filing.h"
+#include "widgets/msgbox.h"
+#include "widgets/picturebutton.h"
+#include "widgets/zelpanel.h"
 #include "wizard/forms/buttonedit.h"
 #include "wizard/selectstep.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QTimer>
@@ -89,8 +90,9 @@ protected:
         fs::create_directories(dir);
         db = (dir / "Tallorin.db").string();
         ASSERT_EQ(CreateDatabaseFromSql(db, DataSql()), "ok");
-        CreateDataObjects();
-        InitStepList();
+        data = std::make_unique<TAppData>();
+        wizard = std::make_unique<TWizardSteps>(*data);
+        wizard->InitStepList();
         SetMessageHandler([this](const TMessage& message) {
             messages.push_back(message);
             return message.Kind == TMessageKind::Question ? answer : 1;
@@ -99,21 +101,21 @@ protected:
 
     void TearDown() override
     {
-        Shutdown();
+        wizard.reset();
+        data.reset();
         SetMessageHandler({});
-        SetWizardHost({});
         fs::remove_all(dir);
     }
 
     // Opens the database and records a taxpayer, as a later start finds it.
     void OpenWithTaxpayer(const std::string& type = "1")
     {
-        ASSERT_EQ(DBConnect().OpenDatabase(db), "ok");
+        ASSERT_EQ(data->Connect.OpenDatabase(db), "ok");
         TDBBuffer& buffer = DBBuffer();
         ASSERT_EQ(buffer.LoadCwbblx(), "ok");
         ASSERT_TRUE(buffer.CwbblxData.Locate("cwbblx_dm", type));
         ASSERT_EQ(buffer.SaveNsrxx("91320500MA1TEST01", "禾川贸易", buffer.CwbblxData.AsString("cwbblx"), type), "ok");
-        ASSERT_EQ(PrepareData(db), "ok");
+        ASSERT_EQ(PrepareData(*data, db), "ok");
     }
 
     // The workbook step confirmed with the sample's balance sheet and income statement.
@@ -137,8 +139,13 @@ protected:
         return texts;
     }
 
+    TDBBuffer& DBBuffer() { return data->Buffer; }
+    TFiling& Filing() { return data->Filing; }
+
     fs::path dir;
     std::string db;
+    std::unique_ptr<TAppData> data;
+    std::unique_ptr<TWizardSteps> wizard;
     std::vector<TMessage> messages;
     int answer = 1;  // the answer to questions: 1 是, 2 否
 };

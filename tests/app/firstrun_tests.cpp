@@ -35,14 +35,14 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
         window->CwbblxLCB->SetKeyValue("1");
         window->RzBmpButton1->click();
     });
-    ASSERT_EQ(PrepareData(db), "ok");
+    ASSERT_EQ(PrepareData(*data, db), "ok");
     EXPECT_FALSE(mainWindowBeforeTaxpayer);
     EXPECT_EQ(DBBuffer().CwbbData.RecordCount(), 3);
 
     const fs::path outFolder = dir / "out" / "xml";  // made by the conversion
     std::vector<QString> opened;
-    TFrmMain main;
-    SetWizardHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [&](QWidget* window) {
+    TFrmMain main(*data, *wizard);
+    wizard->SetHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [&](QWidget* window) {
                        if (auto* selection = qobject_cast<TFrmSelCWBB*>(window))
                            selection->SetFileChooser([](QWidget*, const QString&) {
                                return QString::fromStdString(Sample("small_enterprise.xls"));
@@ -58,33 +58,33 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
                        }
                    }});
     main.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentStepIndex() == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->CurrentStepIndex() == 0; }, 3000));
     EXPECT_EQ(main.NsrxxTextEdit->text(), QStringLiteral("禾川&澄远 <测试>(91320500MA1TEST01)小企业会计准则"));
 
-    auto* period = qobject_cast<TFrmSelSKSSQ*>(StepWindow("FrmSelSKSSQ"));
+    auto* period = qobject_cast<TFrmSelSKSSQ*>(wizard->StepWindow("FrmSelSKSSQ"));
     period->JcxRadioButton->click();
     period->NiancxMaskEdit->setText("2024");
     period->YuecxComboBox->setCurrentText("4");
     period->NextButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 1);
+    ASSERT_EQ(wizard->CurrentStepIndex(), 1);
 
-    auto* selection = qobject_cast<TFrmSelCWBB*>(StepWindow("FrmSelCWBB"));
+    auto* selection = qobject_cast<TFrmSelCWBB*>(wizard->StepWindow("FrmSelCWBB"));
     for (std::size_t row = 1; row < selection->Controls.size(); ++row) {
         selection->Controls[row].FileEdit->Button()->click();
         // Each sheet of the sample is named after its statement.
         selection->Controls[row].SheetCombo->setCurrentText(selection->Controls[row].NameEdit->text());
     }
     selection->NextButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 2) << (messages.empty() ? "" : messages.back().Text.toStdString());
+    ASSERT_EQ(wizard->CurrentStepIndex(), 2) << (messages.empty() ? "" : messages.back().Text.toStdString());
 
-    auto* editor = qobject_cast<TFrmSetRC*>(StepWindow("FrmSetRC"));
+    auto* editor = qobject_cast<TFrmSetRC*>(wizard->StepWindow("FrmSetRC"));
     EXPECT_EQ(editor->CwbbList->count(), 3);
     messages.clear();  // the workbook step's offer to use the first workbook for every statement
     editor->NextButton->click();
     EXPECT_TRUE(Texts(TMessageKind::Question).empty()) << "every row of the samples is found";
-    ASSERT_EQ(CurrentStepIndex(), 3);
+    ASSERT_EQ(wizard->CurrentStepIndex(), 3);
 
-    auto* convert = qobject_cast<TFrmConvert*>(StepWindow("FrmConvert"));
+    auto* convert = qobject_cast<TFrmConvert*>(wizard->StepWindow("FrmConvert"));
     EXPECT_EQ(convert->FoldercxButtonEdit->text(), DefaultOutputFolder());
     convert->FoldercxButtonEdit->Button()->click();
     convert->OpenFilecxCheckBox->setChecked(true);
@@ -113,19 +113,18 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
     main.MorePopupMenuPopup();
     EXPECT_TRUE(main.NewImportMenu->isEnabled());
     main.NewImportMenu->trigger();
-    EXPECT_EQ(CurrentStepIndex(), 0);
+    EXPECT_EQ(wizard->CurrentStepIndex(), 0);
 }
 
 TEST_F(FirstRunTest, StartUpEndsOnCancelOrAnUnopenableDatabase)
 {
     WhenShown<TFrmNsrxx>([](TFrmNsrxx* window) { window->close(); });
-    EXPECT_EQ(PrepareData(db), "cancel");
+    EXPECT_EQ(PrepareData(*data, db), "cancel");
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(DBBuffer().NsrxxData.RecordCount(), 0);
 
-    Shutdown();
-    CreateDataObjects();
+    TAppData fresh;
     const std::string missing = (dir / "missing" / "Tallorin.db").string();
-    const std::string result = PrepareData(missing);
+    const std::string result = PrepareData(fresh, missing);
     EXPECT_EQ(result.rfind("数据库连接失败。", 0), 0u) << result;
 }

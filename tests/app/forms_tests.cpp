@@ -3,18 +3,18 @@
 // colours, permissions, key filter and leaving the step.
 #include "apptest.h"
 
+#include "util/dates.h"
+#include "wizard/forms/buttonedit.h"
+#include "wizard/forms/frmconvert.h"
 #include "wizard/forms/frmnsrxx.h"
 #include "wizard/forms/frmselcwbb.h"
 #include "wizard/forms/frmselskssq.h"
 #include "wizard/forms/frmsetrc.h"
 #include "wizard/forms/lookupcombo.h"
 #include "wizard/forms/mbgridmodel.h"
-#include "wizard/forms/buttonedit.h"
-#include "wizard/forms/frmconvert.h"
 #include "wizard/mapping.h"
 #include "wizard/period.h"
 #include "wizard/selectstep.h"
-#include "util/dates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,7 @@ class FormsTest : public AppTest {};
 
 TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
 {
-    ASSERT_EQ(DBConnect().OpenDatabase(db), "ok");
+    ASSERT_EQ(data->Connect.OpenDatabase(db), "ok");
     ASSERT_EQ(DBBuffer().LoadCwbblx(), "ok");
     ASSERT_EQ(DBBuffer().LoadNsrxx(), "ok");
     TFrmNsrxx window(DBBuffer());
@@ -361,9 +361,9 @@ TEST_F(EditorTest, KeyFilterUpperCaseAndBlanks)
 
 TEST_F(EditorTest, NextAsksOnceForIncompleteMappingsAndRestoresThePosition)
 {
-    auto savedStatements = [] {
+    auto savedStatements = [this] {
         TDBQuery query;
-        query.SetConnection(&DBConnect());
+        query.SetConnection(&data->Connect);
         query.Open("select count(distinct cwbb_dm) from nsr_cwbbmb");
         return ValueToInteger(query.Data().ValueAt(0, 0));
     };

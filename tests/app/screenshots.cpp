@@ -4,14 +4,14 @@
 // the README can show the program before anyone starts it.
 #include "app/appdata.h"
 #include "app/mainfrm.h"
+#include "app/startup.h"
+#include "app/uiutils.h"
+#include "db/dbbuffer.h"
+#include "db/dbcreate.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
-#include "app/startup.h"
-#include "app/uiutils.h"
 #include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
-#include "db/dbcreate.h"
 #include "wizard/forms/buttonedit.h"
 #include "wizard/forms/frmnsrxx.h"
 #include "wizard/forms/frmselcwbb.h"
@@ -65,14 +65,16 @@ int main(int argc, char** argv)
     if (CreateDatabaseFromSql(db, sql) != "ok")
         return 1;
     SetMessageHandler([](const TMessage&) { return 1; });
-    CreateDataObjects();
-    InitStepList();
-    if (DBConnect().OpenDatabase(db) != "ok" || DBBuffer().LoadCwbblx() != "ok" || DBBuffer().LoadNsrxx() != "ok")
+    TAppData data;
+    TWizardSteps wizard(data);
+    wizard.InitStepList();
+    TDBBuffer& buffer = data.Buffer;
+    if (data.Connect.OpenDatabase(db) != "ok" || buffer.LoadCwbblx() != "ok" || buffer.LoadNsrxx() != "ok")
         return 1;
 
     bool ok = true;
     {
-        TFrmNsrxx taxpayer(DBBuffer());
+        TFrmNsrxx taxpayer(buffer);
         taxpayer.show();
         taxpayer.NsrsbhEdit->setText(QStringLiteral("91320500MA1TEST01"));
         taxpayer.NsrmcEdit->setText(QStringLiteral("苏州禾川贸易有限公司"));
@@ -80,23 +82,23 @@ int main(int argc, char** argv)
         QTest::qWait(50);
         ok &= Save(&taxpayer, folder, "taxpayer.png");
     }
-    DBBuffer().CwbblxData.Locate("cwbblx_dm", "1");
-    DBBuffer().SaveNsrxx("91320500MA1TEST01", "苏州禾川贸易有限公司", DBBuffer().CwbblxData.AsString("cwbblx"), "1");
-    if (DBBuffer().LoadCwbbAll() != "ok")
+    buffer.CwbblxData.Locate("cwbblx_dm", "1");
+    buffer.SaveNsrxx("91320500MA1TEST01", "苏州禾川贸易有限公司", buffer.CwbblxData.AsString("cwbblx"), "1");
+    if (buffer.LoadCwbbAll() != "ok")
         return 1;
 
     {
-        TFrmMain main;
+        TFrmMain main(data, wizard);
         const std::string sample = VENNARA_SOURCE_DIR "/samples/small_enterprise.xls";
-        SetWizardHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [&](QWidget* window) {
+        wizard.SetHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [&](QWidget* window) {
                            if (auto* selection = qobject_cast<TFrmSelCWBB*>(window))
                                selection->SetFileChooser(
                                    [&](QWidget*, const QString&) { return QString::fromStdString(sample); });
                        }});
         main.show();
-        if (!QTest::qWaitFor([] { return CurrentStepIndex() == 0; }, 3000))
+        if (!QTest::qWaitFor([&] { return wizard.CurrentStepIndex() == 0; }, 3000))
             return 1;
-        auto* period = qobject_cast<TFrmSelSKSSQ*>(StepWindow("FrmSelSKSSQ"));
+        auto* period = qobject_cast<TFrmSelSKSSQ*>(wizard.StepWindow("FrmSelSKSSQ"));
         period->JcxRadioButton->click();
         period->NiancxMaskEdit->setText("2024");
         period->YuecxComboBox->setCurrentText("4");
@@ -104,7 +106,7 @@ int main(int argc, char** argv)
         ok &= Save(&main, folder, "step1-period.png");
 
         period->NextButton->click();
-        auto* selection = qobject_cast<TFrmSelCWBB*>(StepWindow("FrmSelCWBB"));
+        auto* selection = qobject_cast<TFrmSelCWBB*>(wizard.StepWindow("FrmSelCWBB"));
         for (std::size_t row = 1; row < selection->Controls.size(); ++row) {
             selection->Controls[row].FileEdit->Button()->click();
             selection->Controls[row].SheetCombo->setCurrentText(selection->Controls[row].NameEdit->text());
@@ -113,7 +115,7 @@ int main(int argc, char** argv)
         ok &= Save(&main, folder, "step2-workbooks.png");
 
         selection->NextButton->click();
-        auto* editor = qobject_cast<TFrmSetRC*>(StepWindow("FrmSetRC"));
+        auto* editor = qobject_cast<TFrmSetRC*>(wizard.StepWindow("FrmSetRC"));
         editor->MbGrid->setCurrentIndex(editor->MbGrid->model()->index(3, 0));
         QTest::qWait(50);
         ok &= Save(&main, folder, "step3-mapping.png");
@@ -123,12 +125,11 @@ int main(int argc, char** argv)
         ok &= Save(&main, folder, "step4-convert.png");
 
         main.MorePopupMenuPopup();
-        main.MorePopupMenu->popup(main.cxImage1->mapToGlobal(QPoint(0, main.cxImage1->height())));
+        main.MorePopupMenu->popup(main.MoreButton->mapToGlobal(QPoint(0, main.MoreButton->height())));
         QTest::qWait(50);
         ok &= Save(main.MorePopupMenu, folder, "menu.png");
         main.MorePopupMenu->hide();
     }
-    Shutdown();
     fs::remove_all(work);
     return ok ? 0 : 1;
 }

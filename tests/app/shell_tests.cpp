@@ -36,9 +36,9 @@
 
 namespace {
 
-bool WaitForStep(int index)
+bool WaitForStep(const TWizardSteps& wizard, int index)
 {
-    return QTest::qWaitFor([index] { return CurrentStepIndex() == index; }, 3000);
+    return QTest::qWaitFor([&wizard, index] { return wizard.CurrentStepIndex() == index; }, 3000);
 }
 
 QString Describe(const QWidget* widget)
@@ -101,15 +101,15 @@ class MainWindowTest : public AppTest {};
 TEST_F(MainWindowTest, MenuEnablingAndHintFollowTheStep)
 {
     OpenWithTaxpayer();
-    TFrmMain main;
+    TFrmMain main(*data, *wizard);
     EXPECT_EQ(main.MsgLabel->text(), QStringLiteral("功能说明"));
     EXPECT_EQ(main.size(), QSize(1024, 768));
     main.show();
-    ASSERT_TRUE(WaitForStep(0));
+    ASSERT_TRUE(WaitForStep(*wizard, 0));
     EXPECT_EQ(main.NsrxxTextEdit->text(), QStringLiteral("禾川贸易(91320500MA1TEST01)小企业会计准则"));
     EXPECT_TRUE(main.MaxButton->isEnabled());
     EXPECT_EQ(main.FormZelPanel->size(), QSize(1022, 681 - 2));  // inside the 1-pixel border
-    EXPECT_EQ(StepWindow("FrmSelSKSSQ")->size(), main.FormZelPanel->size());
+    EXPECT_EQ(wizard->StepWindow("FrmSelSKSSQ")->size(), main.FormZelPanel->size());
 
     struct Case {
         int step;
@@ -118,10 +118,10 @@ TEST_F(MainWindowTest, MenuEnablingAndHintFollowTheStep)
     } cases[] = {{0, true, false}, {1, false, false}, {2, false, false}, {3, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        ShowStepByIndex(c.step);
+        wizard->ShowStepByIndex(c.step);
         EXPECT_EQ(main.MsgLabel->text(), QString::fromUtf8(StepHints[c.step]));
         EXPECT_EQ(main.StepsLabel->text(), StepIndicatorText(c.step));
-        main.cxImage1->click();  // drops the menu down
+        main.MoreButton->click();  // drops the menu down
         ASSERT_TRUE(QTest::qWaitFor([&] { return main.MorePopupMenu->isVisible(); }, 2000));
         EXPECT_EQ(main.NsrxxMenu->isEnabled(), c.nsrxx);
         EXPECT_EQ(main.NewImportMenu->isEnabled(), c.newImport);
@@ -129,30 +129,30 @@ TEST_F(MainWindowTest, MenuEnablingAndHintFollowTheStep)
         main.MorePopupMenu->hide();
     }
     // The last step has no next, the first no previous.
-    NextStep();
-    EXPECT_EQ(CurrentStepIndex(), 3);
-    ShowFirstStep();
-    PrevStep();
-    EXPECT_EQ(CurrentStepIndex(), 0);
-    EXPECT_EQ(ShowStep("NoSuchForm"), "ok");
-    EXPECT_EQ(CurrentStepIndex(), 0);
+    wizard->NextStep();
+    EXPECT_EQ(wizard->CurrentStepIndex(), 3);
+    wizard->ShowFirstStep();
+    wizard->PrevStep();
+    EXPECT_EQ(wizard->CurrentStepIndex(), 0);
+    EXPECT_EQ(wizard->ShowStep("NoSuchForm"), "ok");
+    EXPECT_EQ(wizard->CurrentStepIndex(), 0);
 
     // "导入新的财务报表" starts over with new step windows.
-    QPointer<QWidget> period = StepWindow("FrmSelSKSSQ");
-    ShowStepByIndex(3);
+    QPointer<QWidget> period = wizard->StepWindow("FrmSelSKSSQ");
+    wizard->ShowStepByIndex(3);
     main.NewImportMenu->trigger();
-    EXPECT_EQ(CurrentStepIndex(), 0);
+    EXPECT_EQ(wizard->CurrentStepIndex(), 0);
     EXPECT_TRUE(period.isNull());
-    EXPECT_EQ(StepWindow("FrmConvert"), nullptr);
+    EXPECT_EQ(wizard->StepWindow("FrmConvert"), nullptr);
 }
 
 TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
 {
     OpenWithTaxpayer();
-    TFrmMain main;
+    TFrmMain main(*data, *wizard);
     main.show();
-    ASSERT_TRUE(WaitForStep(0));
-    QPointer<TFrmSelSKSSQ> period = qobject_cast<TFrmSelSKSSQ*>(StepWindow("FrmSelSKSSQ"));
+    ASSERT_TRUE(WaitForStep(*wizard, 0));
+    QPointer<TFrmSelSKSSQ> period = qobject_cast<TFrmSelSKSSQ*>(wizard->StepWindow("FrmSelSKSSQ"));
     period->NiancxMaskEdit->setText("2030");
 
     auto editTaxpayer = [&](std::function<void(TFrmNsrxx*)> change) {
@@ -181,8 +181,8 @@ TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
     // A new number: the wizard starts again with new windows and the header is refreshed.
     editTaxpayer([](TFrmNsrxx* window) { window->NsrsbhEdit->setText(QStringLiteral("91320500MA1TEST02")); });
     EXPECT_TRUE(period.isNull());
-    EXPECT_EQ(CurrentStepIndex(), 0);
-    period = qobject_cast<TFrmSelSKSSQ*>(StepWindow("FrmSelSKSSQ"));
+    EXPECT_EQ(wizard->CurrentStepIndex(), 0);
+    period = qobject_cast<TFrmSelSKSSQ*>(wizard->StepWindow("FrmSelSKSSQ"));
     ASSERT_FALSE(period.isNull());
     EXPECT_NE(period->NiancxMaskEdit->text(), QStringLiteral("2030"));
     EXPECT_EQ(main.NsrxxTextEdit->text(), QStringLiteral("禾川新名(91320500MA1TEST02)小企业会计准则"));
@@ -192,8 +192,8 @@ TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
     EXPECT_TRUE(period.isNull());
     EXPECT_EQ(main.NsrxxTextEdit->text(),
               QString::fromStdString("禾川新名(91320500MA1TEST02)" + DBBuffer().GetCwbblx()));
-    ShowStepByIndex(1);
-    auto* selection = qobject_cast<TFrmSelCWBB*>(StepWindow("FrmSelCWBB"));
+    wizard->ShowStepByIndex(1);
+    auto* selection = qobject_cast<TFrmSelCWBB*>(wizard->StepWindow("FrmSelCWBB"));
     ASSERT_NE(selection, nullptr);
     ASSERT_EQ(selection->Step.Rows.size(), 5u);
     EXPECT_EQ(selection->Step.Rows[1].cwbb_dm, "201");
@@ -202,66 +202,66 @@ TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
 TEST_F(MainWindowTest, GoingBackAndForthKeepsTheInput)
 {
     OpenWithTaxpayer();
-    TFrmMain main;
-    SetWizardHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [](QWidget* window) {
+    TFrmMain main(*data, *wizard);
+    wizard->SetHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [](QWidget* window) {
                        if (auto* selection = qobject_cast<TFrmSelCWBB*>(window))
                            selection->SetFileChooser([](QWidget*, const QString&) {
                                return QString::fromStdString(Sample("small_enterprise.xls"));
                            });
                    }});
     main.show();
-    ASSERT_TRUE(WaitForStep(0));
-    auto* period = qobject_cast<TFrmSelSKSSQ*>(StepWindow("FrmSelSKSSQ"));
+    ASSERT_TRUE(WaitForStep(*wizard, 0));
+    auto* period = qobject_cast<TFrmSelSKSSQ*>(wizard->StepWindow("FrmSelSKSSQ"));
     period->JcxRadioButton->click();
     period->NiancxMaskEdit->setText("2024");
     period->YuecxComboBox->setCurrentText("4");
     period->NextButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 1);
+    ASSERT_EQ(wizard->CurrentStepIndex(), 1);
     EXPECT_EQ(Filing().Period.StartDate, "2024-10-01");
 
-    auto* selection = qobject_cast<TFrmSelCWBB*>(StepWindow("FrmSelCWBB"));
+    auto* selection = qobject_cast<TFrmSelCWBB*>(wizard->StepWindow("FrmSelCWBB"));
     answer = 2;  // 否: the workbook is for the income statement alone
     selection->BrowseClick("102");
     answer = 1;
     selection->Controls[2].SheetCombo->setCurrentText(QStringLiteral("利润表"));
     selection->PrevButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 0);
+    ASSERT_EQ(wizard->CurrentStepIndex(), 0);
     EXPECT_EQ(period->NiancxMaskEdit->text(), QStringLiteral("2024"));
     EXPECT_TRUE(period->JcxRadioButton->isChecked());
     EXPECT_EQ(period->YuecxComboBox->currentText(), QStringLiteral("4"));
 
     period->NextButton->click();
-    ASSERT_EQ(StepWindow("FrmSelCWBB"), selection);
+    ASSERT_EQ(wizard->StepWindow("FrmSelCWBB"), selection);
     EXPECT_EQ(selection->Controls[2].FileEdit->text().toStdString(), Sample("small_enterprise.xls"));
     EXPECT_EQ(selection->Controls[2].SheetCombo->currentText(), QStringLiteral("利润表"));
     selection->NextButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 2);
-    auto* editor = qobject_cast<TFrmSetRC*>(StepWindow("FrmSetRC"));
+    ASSERT_EQ(wizard->CurrentStepIndex(), 2);
+    auto* editor = qobject_cast<TFrmSetRC*>(wizard->StepWindow("FrmSetRC"));
     EXPECT_EQ(editor->ShownCwbbDm(), "102");
     editor->PrevButton->click();
-    ASSERT_EQ(CurrentStepIndex(), 1);
+    ASSERT_EQ(wizard->CurrentStepIndex(), 1);
     selection->NextButton->click();
-    EXPECT_EQ(StepWindow("FrmSetRC"), editor);
+    EXPECT_EQ(wizard->StepWindow("FrmSetRC"), editor);
     EXPECT_EQ(editor->ShownCwbbDm(), "102");
 }
 
 TEST_F(MainWindowTest, SizesAndMaximisesWithTheStepsFollowing)
 {
     OpenWithTaxpayer();
-    TFrmMain main;
+    TFrmMain main(*data, *wizard);
     main.show();
-    ASSERT_TRUE(WaitForStep(0));
+    ASSERT_TRUE(WaitForStep(*wizard, 0));
     EXPECT_EQ(main.minimumSize(), TFrmMain::MinimumSize);
     EXPECT_EQ(main.MaxButton->toolTip(), QStringLiteral("最大化"));
-    QWidget* step = StepWindow("FrmSelSKSSQ");
+    QWidget* step = wizard->StepWindow("FrmSelSKSSQ");
 
     // Sized by the program or by the user's drag, the client panel and the step fill the window.
     main.resize(1300, 900);
     EXPECT_EQ(main.FormZelPanel->size(), QSize(1300 - 2, 900 - 2 - 36 - 51));
     EXPECT_EQ(step->size(), main.FormZelPanel->size());
-    ShowStepByIndex(2);
-    EXPECT_EQ(StepWindow("FrmSetRC")->size(), main.FormZelPanel->size());
-    ShowStepByIndex(0);
+    wizard->ShowStepByIndex(2);
+    EXPECT_EQ(wizard->StepWindow("FrmSetRC")->size(), main.FormZelPanel->size());
+    wizard->ShowStepByIndex(0);
 
     // The button maximises and restores; its face and tip say which it does next.
     const QRect normal = main.geometry();
@@ -302,15 +302,15 @@ TEST_F(MainWindowTest, AtTheMinimumSizeNothingOverlapsOrIsCut)
     ASSERT_EQ(SavePeriod(TPeriodKind::Monthly, "2024", "12", Filing().Period), "ok");
     ASSERT_NO_FATAL_FAILURE(ChooseSampleStatements());
 
-    TFrmMain main;
+    TFrmMain main(*data, *wizard);
     main.show();
-    ASSERT_TRUE(WaitForStep(0));
+    ASSERT_TRUE(WaitForStep(*wizard, 0));
     main.resize(100, 100);
     EXPECT_EQ(main.size(), TFrmMain::MinimumSize);
     for (int index = 0; index < 4; ++index) {
-        ShowStepByIndex(index);
+        wizard->ShowStepByIndex(index);
         QApplication::processEvents();
-        SCOPED_TRACE(StepList()[index].Name);
+        SCOPED_TRACE(wizard->StepList()[index].Name);
         EXPECT_EQ(LayoutFaults(&main), "");
     }
 }

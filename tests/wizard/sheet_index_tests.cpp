@@ -2,9 +2,9 @@
 // answers, on random sheets full of repeated labels, through both the
 // generic sheet view and the workbook reader's own.
 #include "db/dbbuffer.h"
+#include "util/utf.h"
 #include "wizard/matching.h"
 #include "wizard/sheetindex.h"
-#include "util/utf.h"
 #include "xls/XLSSheetView.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 // A file of the same name is replaced only when the user says so.
 #include "wizard/forms/frmconvert.h"
 
+#include "db/remembered.h"
+#include "util/dates.h"
+#include "util/paths.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
-#include "db/remembered.h"
-#include "util/dates.h"
-#include "util/paths.h"
 #include "wizard/forms/buttonedit.h"
 
 #include <QCheckBox>

@@ -9,11 +9,11 @@
 // ends the program.
 #include "wizard/forms/frmnsrxx.h"
 
+#include "db/dbbuffer.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
 #include "wizard/forms/lookupcombo.h"
 #include "wizard/taxpayer.h"
 

@@ -7,13 +7,13 @@
 // when the window opens, and the file dialog starts in the last folder.
 #include "wizard/forms/frmselcwbb.h"
 
+#include "db/dbbuffer.h"
+#include "db/remembered.h"
+#include "util/paths.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
-#include "db/remembered.h"
-#include "util/paths.h"
 #include "wizard/forms/buttonedit.h"
 
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // year box takes at most four digits.
 #include "wizard/forms/frmselskssq.h"
 
+#include "util/dates.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
-#include "util/dates.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 // never edits a statement that will not be converted.
 #include "wizard/forms/frmsetrc.h"
 
+#include "db/dbbuffer.h"
 #include "widgets/msgbox.h"
 #include "widgets/picturebutton.h"
 #include "widgets/pictures.h"
 #include "widgets/zelpanel.h"
-#include "db/dbbuffer.h"
 #include "wizard/filing.h"
 #include "wizard/forms/lookupcombo.h"
 #include "wizard/forms/mbgridmodel.h"
