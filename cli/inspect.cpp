@@ -3,6 +3,7 @@
 // backslash, TAB, CR and LF escaped so that every cell stays on one line.
 #include "cli/inspect.h"
 
+#include <util/columns.h>
 #include <util/utf.h>
 #include <xls/XLSBook.h>
 
@@ -15,12 +16,6 @@ namespace {
 void ReadBook(TXLSBook& book, const std::string& file) {
     book.SetFilename(file);
     book.Read();
-}
-
-std::string CellName(int col, int row) {
-    std::string letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-    return letters + std::to_string(row + 1);
 }
 
 std::string Escaped(const std::string& text) {
@@ -67,7 +62,7 @@ int ListCells(const std::string& file, const std::string& sheetName, std::ostrea
     // A fourth field marks what the value alone does not tell: a date, or a
     // formula whose result the file does not hold (its value a stand-in).
     sheet->ForEachCell([&](int col, int row, const TCellValue& value) {
-        out << CellName(col, row) << '\t' << KindName(*sheet, col, row, value) << '\t'
+        out << CellA1Name(col, row) << '\t' << KindName(*sheet, col, row, value) << '\t'
             << Escaped(CellValueText(value));
         switch (sheet->CellKind(col, row)) {
         case TCellKind::Date: out << "\tdate"; break;

@@ -1,5 +1,7 @@
 #include "memtable.h"
 
+#include "util/ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -8,14 +10,7 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return AsciiEqualNoCase(a, b);
 }
 
 bool ParseInteger(std::string_view text, std::int64_t& value)

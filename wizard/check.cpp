@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "util/amount.h"
+#include "util/columns.h"
 #include "util/labeltext.h"
 #include "wizard/messagelist.h"
 
@@ -43,10 +44,7 @@ std::string CheckQuestion(const TCheckReport& report)
 
 std::string CellName(int col, int row)
 {
-    std::string letters;
-    for (int n = col + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters + std::to_string(row);
+    return ColumnLetters(col) + std::to_string(row);
 }
 
 namespace {

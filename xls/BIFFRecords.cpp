@@ -6,6 +6,8 @@
 #include "xls/BIFFCodePage.h"
 #include "xls/XLSNumberFormats.h"
 
+#include <util/columns.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -49,13 +51,6 @@ enum : std::uint16_t {
 constexpr std::uint8_t ExpToken = 0x01;
 
 std::uint16_t Format(const TBIFFBody& body) { return std::uint16_t(body.U16(4) + 1); }
-
-// "C5" for column 2, row 4.
-std::string CellName(int col, int row) {
-    std::string letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-    return letters + std::to_string(row + 1);
-}
 
 // A record body and its CONTINUE records, read piece by piece. In BIFF8 a
 // string's characters may break at a record boundary, where the next record
@@ -378,7 +373,7 @@ void FormulaRecord(TBIFFReadState& state, const TBIFFBody& body) {
         if (!shared) {
             char message[96];
             std::snprintf(message, sizeof message, "Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
-                          CellName(col, row).c_str());
+                          CellA1Name(col, row).c_str());
             throw EXLSError(message);
         }
         // The group's tokens are kept as stored; nothing evaluates them.

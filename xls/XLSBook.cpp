@@ -4,10 +4,10 @@
 
 #include "xls/XLSReadXLSX.h"
 
+#include "util/ascii.h"
 #include "util/paths.h"
 #include "util/utf.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -17,13 +17,8 @@ std::string LowerExtension(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of("/\\");
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string extension = fileName.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return extension;
+    return AsciiLowered(std::string_view(fileName).substr(dot));
 }
-
-char FoldAZ(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -85,10 +80,7 @@ TXLSWorksheet& TXLSBook::Sheets(int index) {
 
 TXLSWorksheet* TXLSBook::SheetByName(std::string_view name) {
     for (const auto& sheet : Data.Worksheets) {
-        const std::string own = Utf16ToUtf8(sheet->Name());
-        if (own.size() == name.size() &&
-            std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) { return FoldAZ(a) == FoldAZ(b); }))
-            return sheet.get();
+        if (AsciiEqualNoCase(Utf16ToUtf8(sheet->Name()), name)) return sheet.get();
     }
     return nullptr;
 }

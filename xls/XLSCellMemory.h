@@ -57,6 +57,7 @@ enum : std::uint8_t {
     xcError = 12,
     xcDateString16 = 13, // a string the file typed as a date
     xcDateString32 = 14,
+    xcDateNumber = 15, // a number the file typed as a date, as a double
     xcFormulaNumber = 20,
     xcFormulaString = 21,
     xcFormulaBoolean = 22,
@@ -138,6 +139,7 @@ inline constexpr std::array<int, 32> ValueBytes = [] {
     bytes[xcError] = 1;
     bytes[xcDateString16] = 2;
     bytes[xcDateString32] = 4;
+    bytes[xcDateNumber] = 8;
     return bytes;
 }();
 
@@ -150,7 +152,8 @@ constexpr TXLSCellKind BaseKind(std::uint8_t base)
     case xcInt32:
     case xcInt32Div100:
     case xcInt32Div10000:
-    case xcDouble: return ckNumber;
+    case xcDouble:
+    case xcDateNumber: return ckNumber;
     case xcString16:
     case xcString32:
     case xcDateString16:

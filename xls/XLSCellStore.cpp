@@ -418,6 +418,11 @@ void TXLSCellStore::StoreDateText(int col, int row, std::u16string_view text, st
     PlaceString(col, row, index, format, true);
 }
 
+void TXLSCellStore::StoreDateNumber(int col, int row, double serial, std::uint16_t format)
+{
+    PlaceFixed(col, row, xcDateNumber, format, std::bit_cast<std::uint64_t>(serial), 8);
+}
+
 void TXLSCellStore::PlaceString(int col, int row, int index, std::uint16_t format, bool date)
 {
     if (index <= 0xFFFF)

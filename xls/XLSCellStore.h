@@ -3,7 +3,8 @@
 // Readers put cells in with the Store operations (positions zero-based,
 // columns 0..16383, rows 0..1048575; a format index of 0 means no format);
 // FindCell and the getters take them out again. Each cell takes the bytes its
-// value needs: numbers in the smallest exact form, strings as an index into
+// value needs: numbers in the smallest exact form (a number typed as a date
+// in all eight bytes, under a code of its own), strings as an index into
 // the workbook's shared string table (texts typed as dates under codes of
 // their own), formulas as one record holding the last result, what the file
 // says about it, and the formula. Cells added in file order (rows and,
@@ -119,7 +120,7 @@ public:
 
     // What the file says about the result beyond its value, stored with it.
     enum TResultNote : std::uint8_t {
-        rnDate = 8,     // typed as a date; the result is the date's text
+        rnDate = 8,     // typed as a date: a serial number, or a text that is no date
         rnBlank = 16,   // the binary format's "empty text" result, a package's 0
         rnMissing = 32, // none at all: the result stored stands in for it
     };
@@ -153,6 +154,9 @@ public:
     void StoreSharedString(int col, int row, int index, std::uint16_t format = 0);
     // A text that the file typed as a date: read as a text, known as a date.
     void StoreDateText(int col, int row, std::u16string_view text, std::uint16_t format = 0);
+    // A date's serial number: read as a number (all its eight bytes kept),
+    // known as a date whatever its format.
+    void StoreDateNumber(int col, int row, double serial, std::uint16_t format = 0);
     // "Invalid formula cell type" when the staging record has no result. A
     // record is at most 65535 bytes: a formula that does not fit with its
     // result is stored without its formula, and a result text that alone
@@ -181,16 +185,17 @@ public:
         case xcInt32: return static_cast<std::int32_t>(block.U32(pos));
         case xcInt32Div100: return static_cast<std::int32_t>(block.U32(pos)) / 100.0;
         case xcInt32Div10000: return static_cast<std::int32_t>(block.U32(pos)) / 10000.0;
-        case xcDouble: return std::bit_cast<double>(XLSLoad<std::uint64_t>(block.Bytes(pos, 8)));
+        case xcDouble:
+        case xcDateNumber: return std::bit_cast<double>(XLSLoad<std::uint64_t>(block.Bytes(pos, 8)));
         default: return 0;
         }
     }
     std::u16string GetText(const TXLSCellRef& ref) const;
-    // Whether a string cell holds a text typed as a date.
-    bool IsDateText(const TXLSCellRef& ref) const
+    // Whether a string or number cell holds a value the file typed as a date.
+    bool IsTypedDate(const TXLSCellRef& ref) const
     {
         const std::uint8_t code = FixedCode(ref);
-        return code == xcDateString16 || code == xcDateString32;
+        return code == xcDateString16 || code == xcDateString32 || code == xcDateNumber;
     }
     // The shared string index of a string cell, -1 for other codes.
     int GetStringIndex(const TXLSCellRef& ref) const;

@@ -1,4 +1,4 @@
-// Texts of the numbered errors; see XLSErrors.h.
+// The numbered failures and the warnings of a read; see XLSErrors.h.
 #include "xls/XLSErrors.h"
 
 #include "xls/RC4Crypt.h"

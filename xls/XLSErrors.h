@@ -1,12 +1,23 @@
-// The reader's numbered errors. TXLSErrorManager raises EXLSError with the
-// message "E<number>: <text>", counting the errors and remembering the last
-// number, so that callers and tests can tell which check failed: after a
-// failed TXLSBook::Read, Errors().LastError() is that number (for instance
-// XLSErrPasswordMissing for a workbook, .xls or .xlsx, that needs a
-// password), 0 when the read failed for any other reason. Warnings
-// (things a reader passes over, such as elements it does not know) are kept
-// with their number and never end a read; a hostile file cannot make the
-// list grow without bound.
+// The reader's failures and warnings.
+//
+// Every failure of the reader raises EXLSError with a fixed English text
+// that says what was wrong and, where it helps, where (the record, the part,
+// the cell). Callers show that text; they do not parse it. Only the
+// failures of encrypted workbooks are numbered, because callers answer a
+// workbook they cannot open without its password with a message of their
+// own. TXLSErrorManager raises them with the message "E<number>: <text>"
+// and remembers the number, so that after a failed TXLSBook::Read
+// Errors().LastError() is XLSErrPasswordMissing for a workbook, .xls or
+// .xlsx, that needs a password, XLSErrUnknownEncryption for an .xls
+// encrypted in a way the reader does not decrypt, and 0 when the read
+// failed for any other reason.
+// XLSErrPasswordWrong is never raised by this reader, which tries the
+// format's default password alone; callers name it beside
+// XLSErrPasswordMissing for a reader that would take a password.
+//
+// Warnings (things a reader passes over, such as elements it does not
+// know) are kept with their number and never end a read; a hostile file
+// cannot make the list grow without bound.
 #pragma once
 
 #include <stdexcept>
@@ -14,12 +25,13 @@
 #include <vector>
 
 // Every failure inside the workbook reader; the message is the reader's fixed
-// English text, numbered ("E<number>: ") when TXLSErrorManager raised it.
+// English text, numbered ("E<number>: ") only when TXLSErrorManager raised it.
 class EXLSError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// The numbered failures, all of encrypted workbooks.
 enum : int {
     XLSErrUnknownEncryption = 1002,
     XLSErrPasswordMissing = 1003,

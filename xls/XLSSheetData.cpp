@@ -1,7 +1,7 @@
 // Cell values: one store lookup, then the cell's kind decides the alternative
 // of TCellValue; error codes become their texts. A cell's kind beyond its
 // value comes from the notes of a formula's result, the storage code of a
-// text, and the workbook's date formats for numbers.
+// value typed as a date, and the workbook's date formats for numbers.
 #include "xls/XLSSheetData.h"
 
 #include "util/numtext.h"
@@ -37,9 +37,9 @@ TCellKind TXLSWorksheet::CellKind(int col, int row) const
     const auto dateFormat = [&] { return Hints && Hints->IsDateFormat(Store.GetFormat(*ref)); };
     switch (Store.CellKind(*ref)) {
     case ckNumber:
-        return dateFormat() ? TCellKind::Date : TCellKind::Plain;
+        return Store.IsTypedDate(*ref) || dateFormat() ? TCellKind::Date : TCellKind::Plain;
     case ckString:
-        return Store.IsDateText(*ref) ? TCellKind::Date : TCellKind::Plain;
+        return Store.IsTypedDate(*ref) ? TCellKind::Date : TCellKind::Plain;
     case ckFormulaNumber:
     case ckFormulaString:
     case ckFormulaBoolean:

@@ -89,7 +89,7 @@ public:
     // Zero-based like GetCellValue; Plain for a position without a cell.
     // UncachedFormula for a formula whose file holds no result for it;
     // Date for a number or a formula's number shown in a date or time
-    // format, and for a text the file typed as a date.
+    // format, and for a value (number or text) the file typed as a date.
     TCellKind CellKind(int col, int row) const;
 
     // Calls visit(int col, int row, const TCellValue& value) for every

@@ -6,6 +6,8 @@
 
 #include "xls/XLSErrors.h"
 
+#include <util/ascii.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -292,10 +294,7 @@ TXMLReader::TStep TXMLReader::ProcessingInstruction() {
     for (const TXMLAttribute& a : Attrs) {
         if (!a.Prefix.empty() || a.Local != "encoding") continue;
         std::string encoding = XMLValue(a);
-        std::string lower = encoding;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (lower != "utf-8") throw EXLSError("Unsupported encoding of xml: \"" + encoding + "\". Must be utf-8");
+        if (!AsciiEqualNoCase(encoding, "utf-8")) throw EXLSError("Unsupported encoding of xml: \"" + encoding + "\". Must be utf-8");
     }
     Pos = Cursor;
     return TStep::Done;

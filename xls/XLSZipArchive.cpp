@@ -6,6 +6,8 @@
 
 #include "xls/XLSErrors.h"
 
+#include <util/ascii.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -48,10 +50,7 @@ bool HasSignature(std::span<const std::uint8_t> data, std::size_t pos, std::uint
 // since some writers separate the folders of entry names with backslashes.
 std::string FoldName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\') c = '/';
-    }
+    for (char& c : folded) c = c == '\\' ? '/' : AsciiLower(c);
     return folded;
 }
 

@@ -1,4 +1,5 @@
-// Value defaults, column letters, dates and "$" texts.
+// Value defaults, column letters and cell names, ASCII case, dates and "$" texts.
+#include "util/ascii.h"
 #include "util/columns.h"
 #include "util/dates.h"
 #include "util/delimited.h"
@@ -6,7 +7,40 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace std::chrono;
+
+TEST(ColumnLetters, ZeroBasedColumnsAndCellNames)
+{
+    const std::tuple<int, int, const char*, const char*> cases[] = {
+        {0, 0, "A", "A1"},           {25, 9, "Z", "Z10"},        {26, 0, "AA", "AA1"},
+        {29, 6, "AD", "AD7"},        {51, 0, "AZ", "AZ1"},       {52, 0, "BA", "BA1"},
+        {701, 0, "ZZ", "ZZ1"},       {702, 0, "AAA", "AAA1"},    {16383, 1048575, "XFD", "XFD1048576"},
+        {-1, 0, "", "1"},            {-5, 0, "", "1"},
+    };
+    for (const auto& [col, row, letters, name] : cases) {
+        EXPECT_EQ(ColumnLetters(col), letters) << col;
+        EXPECT_EQ(CellA1Name(col, row), name) << col << "," << row;
+    }
+    // The largest int has letters and a number: nothing overflows.
+    EXPECT_EQ(ColumnLetters(2147483647), "FXSHRXX");
+    EXPECT_EQ(CellA1Name(0, 2147483647), "A2147483648");
+}
+
+TEST(Ascii, FoldsTheLettersAToZAlone)
+{
+    EXPECT_EQ(AsciiLowered("Sheet1.XLSX [Content_Types]"), "sheet1.xlsx [content_types]");
+    EXPECT_EQ(AsciiLowered("@[`{ ÄÖ 资产"), "@[`{ ÄÖ 资产"); // neighbours of the letters, UTF-8 untouched
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"UTF-8", "utf-8", true}, {"rId1", "RID1", true}, {"", "", true},     {"abc", "abcd", false},
+        {"@", "`", false},        {"[", "{", false},      {"Ä", "ä", false}, {"资产", "资产", true},
+    };
+    for (const auto& [a, b, equal] : cases)
+        EXPECT_EQ(AsciiEqualNoCase(a, b), equal) << a << " " << b;
+    EXPECT_EQ(AsciiUpper('z'), 'Z');
+    EXPECT_EQ(AsciiUpper('{'), '{');
+}
 
 TEST(ColLetterToNum, KnownAndUnknownNames)
 {
@@ -19,7 +53,7 @@ TEST(ColLetterToNum, KnownAndUnknownNames)
     for (int column = 1; column <= 30; ++column)
         EXPECT_EQ(ColLetterToNum(ColNumToLetter(column)), column);
     EXPECT_EQ(ColNumToLetter(0), "");
-    EXPECT_EQ(ColNumToLetter(31), "");
+    EXPECT_EQ(ColNumToLetter(31), ""); // "AE" is no template column
 }
 
 TEST(Nvl, KeepsKindAndFallsBackOnNullOrEmptyText)
@@ -96,3 +130,4 @@ TEST(DelimitedItem, PicksItemOrThrows)
     EXPECT_THROW(DelimitedItem("a$b$c", 0), std::out_of_range);
     EXPECT_THROW(DelimitedItem("", 1), std::out_of_range);
 }
+

@@ -212,7 +212,7 @@ TEST(XlsRowEncoding, AppendingAtTheBuffersEndWritesWhatTheGeneralPathWrites)
 
 TEST(XlsRowEncoding, UnknownStorageCodeIsRejected)
 {
-    for (std::uint8_t code : {0, 7, 15, 24, 31, 20, 33, 2 | 128, 13 | 128})
+    for (std::uint8_t code : {0, 7, 16, 24, 31, 20, 33, 2 | 128, 13 | 128})
         EXPECT_THROW(XLSCellKindOf(code), EXLSError) << int(code);
     try {
         XLSCellKindOf(7);
@@ -300,6 +300,7 @@ TEST_F(XlsCellStore, ConstantsOfEveryKindAndTheGettersOfOtherCodes)
     Store.StoreNumber(7, 0, 1.5);
     Store.StoreDateText(8, 0, u"s");       // entry 0, the first equal one
     Store.StoreDateText(9, 0, u"last", 4); // entry 65536
+    Store.StoreDateNumber(10, 0, 45657, 6); // a whole number, kept in eight bytes all the same
 
     const std::tuple<int, std::uint8_t, TXLSCellKind, std::uint16_t> cells[] = {
         {0, xcBlank | xcFormatBit, ckBlank, 0},
@@ -311,6 +312,7 @@ TEST_F(XlsCellStore, ConstantsOfEveryKindAndTheGettersOfOtherCodes)
         {6, xcString32 | xcFormatBit, ckString, 3},
         {8, xcDateString16, ckString, 0},
         {9, xcDateString32 | xcFormatBit, ckString, 4},
+        {10, xcDateNumber | xcFormatBit, ckNumber, 6},
     };
     for (const auto& [col, code, kind, format] : cells) {
         const TXLSCellRef ref = Find(col, 0);
@@ -326,9 +328,11 @@ TEST_F(XlsCellStore, ConstantsOfEveryKindAndTheGettersOfOtherCodes)
     EXPECT_EQ(Strings.References(65536), 2);
     EXPECT_EQ(Store.GetStringIndex(Find(8, 0)), 0);
     EXPECT_EQ(Store.GetText(Find(9, 0)), u"last");
-    EXPECT_TRUE(Store.IsDateText(Find(8, 0)));
-    EXPECT_TRUE(Store.IsDateText(Find(9, 0)));
-    EXPECT_FALSE(Store.IsDateText(Find(5, 0)));
+    EXPECT_EQ(Store.GetNumber(Find(10, 0)), 45657);
+    for (const int col : {8, 9, 10})
+        EXPECT_TRUE(Store.IsTypedDate(Find(col, 0))) << col;
+    for (const int col : {5, 7})
+        EXPECT_FALSE(Store.IsTypedDate(Find(col, 0))) << col;
 
     // A getter asked about a cell of another code answers false, 0 or "".
     const TXLSCellRef number = Find(7, 0), text = Find(6, 0);
@@ -653,7 +657,12 @@ struct TRandomCells {
         case 3:
         case 4: {
             const double x = Number();
-            store.StoreNumber(col, row, x, format);
+            if (Pick(0, 3) == 0) {
+                store.StoreDateNumber(col, row, x, format);
+                kinds[{row, col}] = TCellKind::Date;
+            } else {
+                store.StoreNumber(col, row, x, format);
+            }
             value = x;
             break;
         }

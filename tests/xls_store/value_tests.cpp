@@ -185,6 +185,7 @@ TEST(XlsCellKinds, WhatTheValueDoesNotTell)
         s->Cells().StoreDateText(4, 0, u"2024-12-31");
         s->Cells().StoreBlank(5, 0, 3);
         s->Cells().StoreNumber(6, 0, 1, 200); // beyond the table
+        s->Cells().StoreDateNumber(7, 0, 45657);
     }
     formula(0, 3, 0, number);
     formula(1, 4, 0, number);
@@ -200,7 +201,7 @@ TEST(XlsCellKinds, WhatTheValueDoesNotTell)
         {0, 0, K::Date, K::Plain},    {1, 0, K::Plain, K::Plain},
         {2, 0, K::Plain, K::Plain},   {3, 0, K::Plain, K::Plain},
         {4, 0, K::Date, K::Date},     {5, 0, K::Plain, K::Plain},
-        {6, 0, K::Plain, K::Plain},   {7, 0, K::Plain, K::Plain},
+        {6, 0, K::Plain, K::Plain},   {7, 0, K::Date, K::Date},
         {0, 1, K::Date, K::Plain},    {1, 1, K::Plain, K::Plain},
         {2, 1, K::Plain, K::Plain},   {3, 1, K::UncachedFormula, K::UncachedFormula},
         {4, 1, K::UncachedFormula, K::UncachedFormula},
@@ -218,6 +219,7 @@ TEST(XlsCellKinds, WhatTheValueDoesNotTell)
     EXPECT_EQ(bare.CellKind(7, 1), K::Plain);
     EXPECT_EQ(sheet.GetCellValue(3, 1), TCellValue(45657.0)); // the stand-in is read as stored
     EXPECT_EQ(sheet.GetCellValue(4, 0), TCellValue(u"2024-12-31"));
+    EXPECT_EQ(sheet.GetCellValue(7, 0), TCellValue(45657.0));
 }
 
 TEST_F(XlsCellValues, StringOutsideTheTableRaises)

@@ -98,8 +98,8 @@ TEST(XlsxFixtures, DatesAndUncomputedFormulasOfRealWriters) {
         {"openpyxl_kinds.xlsx", "日期与公式", 1, 2, TCellKind::UncachedFormula, 0.0},
         {"lo_kinds.xlsx", "日期与公式", 1, 2, TCellKind::Plain, 1334.5},
         {"lo_kinds.xlsx", "日期与公式", 1, 3, TCellKind::Plain, u""},
-        {"openpyxl_iso_dates.xlsx", "日期与公式", 0, 0, TCellKind::Date, u"2024-12-31"},
-        {"openpyxl_iso_dates.xlsx", "日期与公式", 0, 1, TCellKind::Date, u"2024-12-31T13:30:00"},
+        {"openpyxl_iso_dates.xlsx", "日期与公式", 0, 0, TCellKind::Date, 45657.0},  // t="d": its serial number
+        {"openpyxl_iso_dates.xlsx", "日期与公式", 0, 1, TCellKind::Date, 45657.5625},
         {"openpyxl_iso_dates.xlsx", "日期与公式", 0, 2, TCellKind::Plain, 45657.0},
         {"lo_features.xlsx", "资产负债表", 0, 6, TCellKind::Date, 45657.0},
         {"lo_features.xlsx", "资产负债表", 1, 6, TCellKind::Plain, 0.125},  // a percentage

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(XlsxCells, EveryKindOfCellGivesItsValue) {
         {"B4", u"#DIV/0!"},   {"C4", u"_ERROR_ERROR_"}, {"D4", true},       {"E4", true},
         {"F4", false},        {"G4", 0.001},          {"H4", Empty},        {"A5", 2.0},
         {"B5", u"cached"},    {"C5", true},           {"D5", u"#N/A"},      {"E5", u"  padded  "},
-        {"F5", 1e-13},        {"A6", u"2024-01-01"},  {"B6", Empty},        {"A7", u"inline"},
+        {"F5", 1e-13},        {"A6", 45292.0},       {"B6", Empty},        {"A7", u"inline"},
         {"B7", u"ab"},        {"C7", u"A&B中C"},      {"A9", 1.0},          {"B9", 2.0},
         {"A10", 3.0},         {"B10", 4.0},           {"C10", 5.0},         {"A11", 5.0},
         {"A12", 6.0},         {"A13", 1.0},           {"B13", Null},        {"C13", 3.0},
@@ -258,9 +259,9 @@ TEST(XlsxCells, DatesByStyleAndFormulasWithoutResults) {
         // Without a result the formula reads as before, a stand-in of its type.
         {"A2", K::UncachedFormula, 0.0},   {"B2", K::UncachedFormula, 0.0}, {"C2", K::Plain, u""},
         {"D2", K::UncachedFormula, u""},   {"E2", K::UncachedFormula, false}, {"F2", K::UncachedFormula, u""},
-        {"G2", K::Date, u"2024-12-31"},    {"H2", K::Date, 2.0},            {"I2", K::UncachedFormula, u""},
+        {"G2", K::Date, 45657.0},          {"H2", K::Date, 2.0},            {"I2", K::UncachedFormula, u""},
         {"J2", K::Plain, u"x"},
-        {"A3", K::Date, u"2024-12-31T13:30:00"}, {"B3", K::Date, u"2024-12-31"}, {"C3", K::Plain, u"zero"},
+        {"A3", K::Date, 45657.5625},       {"B3", K::Date, 45657.0},        {"C3", K::Plain, u"zero"},
         {"A4", K::UncachedFormula, 0.0},   {"B4", K::UncachedFormula, 0.0},
     };
     for (const auto& [cell, kind, value] : cases) {
@@ -272,6 +273,54 @@ TEST(XlsxCells, DatesByStyleAndFormulasWithoutResults) {
     package.Parts["xl/_rels/workbook.xml.rels"] = Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"},
                                                                  {"rId2", "sharedStrings", "sharedStrings.xml"}});
     EXPECT_EQ(Read(package)->Data.Worksheets.at(0)->CellKind(1, 0), K::Plain);
+}
+
+TEST(XlsxCells, DateCellsAndDateResultsReadAsTheirSerialNumbers) {
+    // Each text as a date cell (column A) and as a formula's date result
+    // (column B): both read alike, in the 1900 and the 1904 date system, as
+    // the serial number Excel stores, or a text that is no such date as the
+    // text; either way noted as a date.
+    const double time = 48600.5 / 86400; // 13:30:00.5
+    const std::tuple<std::string, TCellValue, TCellValue> cases[] = {
+        {"2024-12-31", 45657.0, 44195.0},
+        {"2024-12-31T13:30:00.5Z", 45657 + time, 44195 + time},
+        {" 2024-12-31T13:30 ", 45657.5625, 44195.5625},
+        {"13:30:00", 0.5625, 0.5625}, // a time alone
+        {"1900-01-01", 1.0, u"1900-01-01"},
+        {"1900-02-28", 59.0, u"1900-02-28"},
+        {"1900-03-01", 61.0, u"1900-03-01"}, // day 60 is the 29th of February that never was
+        {"1904-01-01", 1462.0, 0.0},
+        {"9999-12-31", 2958465.0, 2957003.0},
+        {"1899-12-31", u"1899-12-31", u"1899-12-31"},
+        {"2023-02-29", u"2023-02-29", u"2023-02-29"},
+        {"2024-12-31T24:00:00", u"2024-12-31T24:00:00", u"2024-12-31T24:00:00"},
+        {"2024-12-31 13:30", u"2024-12-31 13:30", u"2024-12-31 13:30"},
+        {"31.12.2024", u"31.12.2024", u"31.12.2024"},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string r = std::to_string(i + 1), text = std::get<0>(cases[i]);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"d\"><v>" + text + "</v></c><c r=\"B" + r +
+                "\" t=\"d\"><f>A" + r + "</f><v>" + text + "</v></c></row>";
+    }
+    TTestPackage package(rows);
+    for (const bool date1904 : {false, true}) {
+        if (date1904) {
+            std::string& workbook = package.Parts["xl/workbook.xml"];
+            workbook.insert(workbook.find("<sheets>"), "<workbookPr date1904=\"true\"/>");
+        }
+        const auto read = Read(package);
+        EXPECT_EQ(read->Data.Date1904, date1904);
+        const TXLSWorksheet& sheet = *read->Data.Worksheets.at(0);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const TCellValue& value = date1904 ? std::get<2>(cases[i]) : std::get<1>(cases[i]);
+            for (const int col : {0, 1}) {
+                const std::string cell = std::string(1, char('A' + col)) + std::to_string(i + 1) + (date1904 ? " 1904" : "");
+                EXPECT_EQ(sheet.GetCellValue(col, static_cast<int>(i)), value) << cell;
+                EXPECT_EQ(sheet.CellKind(col, static_cast<int>(i)), TCellKind::Date) << cell;
+            }
+        }
+    }
 }
 
 TEST(XlsxCells, BadCellsFailNamingThePartAndTheCell) {

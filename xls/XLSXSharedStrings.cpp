@@ -1,0 +1,218 @@
+// The shared strings part and string items; see XLSXSharedStrings.h.
+#include "xls/XLSXSharedStrings.h"
+
+#include <util/utf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// The value of a hexadecimal digit; -1 for any other character.
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of an escape "_xHHHH_" at text[at]; nothing when none stands there.
+std::optional<char16_t> EscapeAt(std::u16string_view text, std::size_t at) {
+    if (text.size() - at < 7 || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_') return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return static_cast<char16_t>(value);
+}
+
+// A string's text with its escapes decoded: "_xHHHH_" stands for the UTF-16
+// unit HHHH, which is how Excel writes the characters XML cannot carry (a CR
+// as "_x000D_"); "_x005F_" is an underscore written so that the text after
+// it is not taken for an escape. Left to right, so "_x005F_x000D_" reads as
+// the seven characters "_x000D_". A NUL becomes U+FFFD.
+std::u16string Unescaped(std::u16string text) {
+    std::size_t at = text.find(u"_x");
+    if (at == std::u16string::npos) return text;
+    std::u16string out(text, 0, at);
+    while (at < text.size()) {
+        if (const auto unit = EscapeAt(text, at)) {
+            out += *unit == 0 ? u'\uFFFD' : *unit;
+            at += 7;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// Whether an element keeps the blanks at the ends of its text (xml:space="preserve").
+bool PreservesSpace(const TXMLElement& element) {
+    for (const TXMLAttribute& a : element.Attributes)
+        if (a.Prefix == "xml" && a.Local == "space") return XMLValue(a) == "preserve";
+    return false;
+}
+
+// A font property of a run: name, size, bold, italic and underline are
+// kept; the others are known and dropped.
+void RunProperty(const TXMLElement& element, TXLSFont& font, const TXLSXPartHandler& part) {
+    const TXMLAttribute* val = element.Attribute("val");
+    const bool on = !val || XLSXParseBool(val->Raw) || XLSXTrimmed(val->Raw) == "on";
+    const std::string_view name = element.Local;
+    if (XMLNameIs(name, "rFont")) {
+        font.Name = val ? Utf8ToUtf16(XMLValue(*val)) : std::u16string();
+    } else if (XMLNameIs(name, "sz")) {
+        const double points = val ? XLSXParseNumber(val->Raw) : 0;
+        font.Height = static_cast<std::uint16_t>(std::clamp(std::lround(points * 20), 0l, 65535l));
+    } else if (XMLNameIs(name, "b")) {
+        font.Weight = on ? 700 : 400;
+    } else if (XMLNameIs(name, "i")) {
+        font.Italic = on;
+    } else if (XMLNameIs(name, "u")) {
+        const std::string kind = val ? XMLValue(*val) : "single";
+        font.Underline = kind == "single" ? 1 : kind == "double" ? 2 : kind == "singleAccounting" ? 0x21
+                       : kind == "doubleAccounting" ? 0x22 : 0;
+    } else if (!XLSXNameIn(name, {"charset", "family", "strike", "outline", "shadow", "condense", "extend", "color",
+                                  "vertAlign", "scheme"})) {
+        part.Unknown(element);
+    }
+}
+
+// The shared strings part: each si appended when it ends.
+class TSharedStringsHandler : public TXLSXPartHandler {
+public:
+    TSharedStringsHandler(const TXLSXWarning& warning, TXLSWorkbookData& data) : TXLSXPartHandler(warning), Data(data) {}
+
+private:
+    std::optional<TXLSXNode> Opened(TXLSXNode parent, const TXMLElement& e) override {
+        if (parent == TXLSXNode::Document && XMLNameIs(e.Local, "sst")) return TXLSXNode::Sst;
+        if (parent == TXLSXNode::Sst) {
+            if (XMLNameIs(e.Local, "si")) {
+                Item.Clear();
+                return TXLSXNode::RichItem;
+            }
+            return XMLNameIs(e.Local, "extLst") ? std::nullopt : Unknown(e);
+        }
+        if (parent == TXLSXNode::RichItem || parent == TXLSXNode::RichRun || parent == TXLSXNode::RichRunProps)
+            return Item.Opened(parent, e, *this);
+        return Unknown(e);
+    }
+
+    void Text(TXLSXNode node, const TXMLText& text) override { Item.Characters(node, text); }
+
+    // A plain item, <si><t>text</t></si>, as most are, in one step.
+    bool TextChildRead(TXLSXNode parent, const TXMLElement& e, const TXMLElement& child, const TXMLText& text) override {
+        if (parent != TXLSXNode::Sst || !XMLNameIs(e.Local, "si") || !XMLNameIs(child.Local, "t")) return false;
+        Item.Clear();
+        Item.BeginText(child, false);
+        Item.AppendText(text);
+        Item.EndText();
+        Closed(TXLSXNode::RichItem);
+        return true;
+    }
+
+    // A plain item as it is; an item of runs as its direct text followed by
+    // the runs' texts, with a formatting run for every run but a first one
+    // without properties.
+    void Closed(TXLSXNode node) override {
+        if (node != TXLSXNode::RichItem) return Item.Closed(node);
+        if (Item.Runs.empty()) {
+            Data.Strings.AppendString(TXLSXStringItem::Decoded(Item.Plain));
+            return;
+        }
+        std::u16string text = TXLSXStringItem::Decoded(Item.Plain);
+        std::vector<TXLSFormatRun> runs;
+        for (std::size_t i = 0; i < Item.Runs.size(); ++i) {
+            const TXLSXStringItem::TRun& run = Item.Runs[i];
+            if ((i > 0 || run.HasProperties) && text.size() <= 0xFFFF)
+                runs.push_back({static_cast<std::uint16_t>(text.size()), FontIndex(run.Font)});
+            text += TXLSXStringItem::Decoded(run.Text);
+        }
+        Data.Strings.AppendString(text, runs);
+    }
+
+    // The index of an equal font in the workbook's font table, appended when new.
+    std::uint16_t FontIndex(const TXLSFont& font) {
+        const auto key = std::make_tuple(font.Name, font.Height, font.Weight, font.Italic, font.Underline, font.Color);
+        if (const auto found = Fonts.find(key); found != Fonts.end()) return found->second;
+        if (Data.Fonts.size() > 0xFFFF) return 0;
+        const auto index = static_cast<std::uint16_t>(Data.Fonts.size());
+        Data.Fonts.push_back(font);
+        Fonts.emplace(key, index);
+        return index;
+    }
+
+    TXLSWorkbookData& Data;
+    TXLSXStringItem Item;
+    std::map<std::tuple<std::u16string, std::uint16_t, std::uint16_t, bool, std::uint8_t, std::uint16_t>, std::uint16_t> Fonts;
+};
+
+}  // namespace
+
+std::optional<TXLSXNode> TXLSXStringItem::Opened(TXLSXNode parent, const TXMLElement& element,
+                                                 const TXLSXPartHandler& part) {
+    const std::string_view name = element.Local;
+    switch (parent) {
+    case TXLSXNode::RichItem:
+        if (XMLNameIs(name, "t")) {
+            BeginText(element, false);
+            return TXLSXNode::RichText;
+        }
+        if (XMLNameIs(name, "r")) {
+            Runs.emplace_back();
+            return TXLSXNode::RichRun;
+        }
+        if (XLSXNameIn(name, {"rPh", "phoneticPr", "extLst"})) return std::nullopt;
+        break;
+    case TXLSXNode::RichRun:
+        if (XMLNameIs(name, "t")) {
+            BeginText(element, true);
+            return TXLSXNode::RichRunText;
+        }
+        if (XMLNameIs(name, "rPr")) {
+            Runs.back().HasProperties = true;
+            return TXLSXNode::RichRunProps;
+        }
+        break;
+    case TXLSXNode::RichRunProps:
+        RunProperty(element, Runs.back().Font, part);
+        return std::nullopt;
+    default:
+        break;
+    }
+    return part.Unknown(element);
+}
+
+void TXLSXStringItem::BeginText(const TXMLElement& t, bool ofRun) {
+    TextOfRun = ofRun && !Runs.empty();
+    TextStart = Target().size();
+    KeepBlanks = PreservesSpace(t);
+}
+
+void TXLSXStringItem::EndText() {
+    if (KeepBlanks) return;
+    std::string& target = Target();
+    std::size_t end = target.size();
+    while (end > TextStart && XLSXIsBlank(target[end - 1])) --end;
+    std::size_t start = TextStart;
+    while (start < end && XLSXIsBlank(target[start])) ++start;
+    target.resize(end);
+    target.erase(TextStart, start - TextStart);
+}
+
+std::u16string TXLSXStringItem::Decoded(const std::string& text) { return Unescaped(Utf8ToUtf16(text)); }
+
+std::u16string TXLSXStringItem::Joined() const {
+    std::u16string text = Decoded(Plain);
+    for (const TRun& run : Runs) text += Decoded(run.Text);
+    return text;
+}
+
+void XLSXReadSharedStrings(TXLSZipStream& part, TXLSWorkbookData& data, const TXLSXWarning& warning) {
+    TSharedStringsHandler handler(warning, data);
+    XLSXParsePart(part, handler);
+}
