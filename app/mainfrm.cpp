@@ -154,11 +154,11 @@ TFrmMain::TFrmMain(TAppData& data, TWizardSteps& wizard, QWidget* parent)
     NsrxxTextEdit->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: white; }"));
     header->addWidget(NsrxxTextEdit, 1);
     header->addSpacing(12);
-    auto* RzLine1 = new QFrame(HeaderZelPanel);
-    RzLine1->setFrameShape(QFrame::VLine);
-    RzLine1->setStyleSheet(QStringLiteral("color: silver;"));
-    RzLine1->setFixedHeight(20);
-    header->addWidget(RzLine1);
+    auto* HeaderDivider = new QFrame(HeaderZelPanel);
+    HeaderDivider->setFrameShape(QFrame::VLine);
+    HeaderDivider->setStyleSheet(QStringLiteral("color: silver;"));
+    HeaderDivider->setFixedHeight(20);
+    header->addWidget(HeaderDivider);
     auto titleButton = [&](const char* name, const QString& up, const QString& hot) {
         auto* button = new TPictureButton(HeaderZelPanel);
         button->setObjectName(QLatin1String(name));

@@ -33,7 +33,7 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
         window->NsrsbhEdit->setText(QStringLiteral("91320500MA1TEST01"));
         window->NsrmcEdit->setText(QStringLiteral("禾川&澄远 <测试>"));
         window->CwbblxLCB->SetKeyValue("1");
-        window->RzBmpButton1->click();
+        window->ConfirmButton->click();
     });
     ASSERT_EQ(PrepareData(*data, db), "ok");
     EXPECT_FALSE(mainWindowBeforeTaxpayer);

@@ -61,11 +61,11 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
         window.NsrsbhEdit->setText(QString::fromUtf8(c.nsrsbh));
         window.NsrmcEdit->setText(QString::fromUtf8(c.nsrmc));
         window.CwbblxLCB->SetKeyValue(c.type);
-        window.RzBmpButton1->click();
+        window.ConfirmButton->click();
         EXPECT_EQ(window.MsgEdit->text().toStdString(), c.message);
-        EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_EQ(window.Timer1->interval(), 2000);
-        EXPECT_TRUE(window.RzBmpButton1->isEnabled());
+        EXPECT_TRUE(window.MsgTimer->isActive());
+        EXPECT_EQ(window.MsgTimer->interval(), 2000);
+        EXPECT_TRUE(window.ConfirmButton->isEnabled());
     }
     // The message goes when the two seconds end.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.MsgEdit->text().isEmpty(); }, 3000));
@@ -75,7 +75,7 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
     window.CwbblxLCB->setFocus();
     QTest::keyClick(window.CwbblxLCB, Qt::Key_Delete);
     EXPECT_EQ(window.CwbblxLCB->KeyValue(), "");
-    window.RzBmpButton1->click();
+    window.ConfirmButton->click();
     EXPECT_EQ(window.MsgEdit->text(), QStringLiteral("请选择财务报表类型。"));
 
     // Escape before any taxpayer is recorded asks before the program ends.
@@ -87,7 +87,7 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
     // A check character that does not fit is saved only when confirmed.
     window.CwbblxLCB->SetKeyValue("2");
     window.NsrsbhEdit->setText(QStringLiteral("91350100M000100Y44"));
-    window.RzBmpButton1->click();
+    window.ConfirmButton->click();
     ASSERT_EQ(Texts(TMessageKind::Question).size(), 2u);
     EXPECT_EQ(Texts(TMessageKind::Question)[1].rfind("请核对纳税人识别号", 0), 0u);
     EXPECT_EQ(DBBuffer().GetNsrsbh(), "");
@@ -95,7 +95,7 @@ TEST_F(FormsTest, TaxpayerChecksInOrderThenSaves)
 
     // A complete input is saved trimmed and upper-cased, and closes the window with OK.
     window.NsrsbhEdit->setText(QStringLiteral(" 91350100m000100y43\u3000"));
-    QTimer::singleShot(0, &window, [&] { window.RzBmpButton1->click(); });
+    QTimer::singleShot(0, &window, [&] { window.ConfirmButton->click(); });
     EXPECT_EQ(window.ShowModal(), TModalResult::Ok);
     EXPECT_EQ(DBBuffer().GetNsrsbh(), "91350100M000100Y43");
     EXPECT_EQ(DBBuffer().GetNsrmc(), "甲");
@@ -122,7 +122,7 @@ TEST_F(FormsTest, PeriodStepProposesChecksAndSaves)
 
     step.JcxRadioButton->click();
     EXPECT_EQ(step.YuecxComboBox->count(), 4);
-    EXPECT_EQ(step.Label2->text(), QStringLiteral("季度"));
+    EXPECT_EQ(step.PeriodUnitLabel->text(), QStringLiteral("季度"));
     EXPECT_EQ(step.YuecxComboBox->currentText().toStdString(), DefaultPeriod(TPeriodKind::Quarterly, today).PeriodNo);
 
     // The year box takes four digits at most.

@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
     auto editTaxpayer = [&](std::function<void(TFrmNsrxx*)> change) {
         WhenShown<TFrmNsrxx>([change](TFrmNsrxx* window) {
             change(window);
-            window->RzBmpButton1->click();
+            window->ConfirmButton->click();
         });
         main.NsrxxMenu->trigger();
     };
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, NumberOrTypeChangeRestartsTheWizardNameAloneDoesNot)
     // Cancel: nothing changes.
     WhenShown<TFrmNsrxx>([](TFrmNsrxx* window) {
         window->NsrsbhEdit->setText(QStringLiteral("X"));
-        window->RzBmpButton2->click();
+        window->CancelButton->click();
     });
     main.NsrxxMenu->trigger();
     ASSERT_FALSE(period.isNull());

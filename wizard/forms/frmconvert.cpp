@@ -48,19 +48,19 @@ TFrmConvert::TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* pare
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* CovertZelPanel = new TZelPanel(this);
-    CovertZelPanel->setObjectName(QStringLiteral("CovertZelPanel"));
-    CovertZelPanel->SetColor(Qt::white);
-    outer->addWidget(CovertZelPanel, 1);
+    auto* ConvertZelPanel = new TZelPanel(this);
+    ConvertZelPanel->setObjectName(QStringLiteral("ConvertZelPanel"));
+    ConvertZelPanel->SetColor(Qt::white);
+    outer->addWidget(ConvertZelPanel, 1);
 
-    auto* grid = new QGridLayout(CovertZelPanel);
+    auto* grid = new QGridLayout(ConvertZelPanel);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(0, 1);
     grid->setRowStretch(3, 2);
     grid->setVerticalSpacing(18);
-    grid->addWidget(new QLabel(QStringLiteral("转换文件目录"), CovertZelPanel), 1, 1);
-    FoldercxButtonEdit = new TButtonEdit(CovertZelPanel);
+    grid->addWidget(new QLabel(QStringLiteral("转换文件目录"), ConvertZelPanel), 1, 1);
+    FoldercxButtonEdit = new TButtonEdit(ConvertZelPanel);
     FoldercxButtonEdit->setObjectName(QStringLiteral("FoldercxButtonEdit"));
     FoldercxButtonEdit->setFixedWidth(520);
     FoldercxButtonEdit->Button()->setIcon(QIcon(Picture(QStringLiteral("folder"))));
@@ -69,7 +69,7 @@ TFrmConvert::TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* pare
     const std::string folder = connection ? RememberedSetting(*connection, OutputFolderSetting) : std::string();
     FoldercxButtonEdit->setText(folder.empty() ? DefaultOutputFolder() : QString::fromStdString(folder));
     grid->addWidget(FoldercxButtonEdit, 1, 2);
-    OpenFilecxCheckBox = new QCheckBox(QStringLiteral("转换完成后打开XML文件"), CovertZelPanel);
+    OpenFilecxCheckBox = new QCheckBox(QStringLiteral("转换完成后打开XML文件"), ConvertZelPanel);
     OpenFilecxCheckBox->setObjectName(QStringLiteral("OpenFilecxCheckBox"));
     OpenFilecxCheckBox->setChecked(connection && RememberedSetting(*connection, OpenAfterConvertSetting) == "1");
     grid->addWidget(OpenFilecxCheckBox, 2, 2);

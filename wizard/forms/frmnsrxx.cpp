@@ -57,32 +57,32 @@ TFrmNsrxx::TFrmNsrxx(TDBBuffer& buffer, QWidget* parent) : TNoneFrm(parent), buf
     setWindowTitle(QStringLiteral("纳税人信息"));
     setFixedSize(800, 367);
 
-    ZelPanel1 = new TZelPanel(this);
-    ZelPanel1->setGeometry(0, 0, 800, 367);
-    ZelPanel1->SetUpGraph(Picture(QStringLiteral("nsrxx_background"), {800, 367}));
-    ZelPanel1->SetStretched(true);
-    ZelPanel1->SetCaption(QStringLiteral("纳税人信息"));
-    ZelPanel1->SetAlignment(Qt::AlignLeft);
-    ZelPanel1->SetAlignmentVertical(TZelAlignmentVertical::Top);
-    ZelPanel1->SetHOffSet(40);
-    ZelPanel1->SetVOffSet(40);
-    ZelPanel1->setFont(AppFont(26, true));
-    QPalette captionColour = ZelPanel1->palette();
+    FormPanel = new TZelPanel(this);
+    FormPanel->setGeometry(0, 0, 800, 367);
+    FormPanel->SetUpGraph(Picture(QStringLiteral("nsrxx_background"), {800, 367}));
+    FormPanel->SetStretched(true);
+    FormPanel->SetCaption(QStringLiteral("纳税人信息"));
+    FormPanel->SetAlignment(Qt::AlignLeft);
+    FormPanel->SetAlignmentVertical(TZelAlignmentVertical::Top);
+    FormPanel->SetHOffSet(40);
+    FormPanel->SetVOffSet(40);
+    FormPanel->setFont(AppFont(26, true));
+    QPalette captionColour = FormPanel->palette();
     captionColour.setColor(QPalette::WindowText, Qt::white);
-    ZelPanel1->setPalette(captionColour);
-    AddDragSurface(ZelPanel1);
+    FormPanel->setPalette(captionColour);
+    AddDragSurface(FormPanel);
 
-    NsrsbhEdit = NewHintEdit(ZelPanel1, NsrsbhHint, 103);
+    NsrsbhEdit = NewHintEdit(FormPanel, NsrsbhHint, 103);
     NsrsbhEdit->setObjectName(QStringLiteral("NsrsbhEdit"));
-    NsrmcEdit = NewHintEdit(ZelPanel1, NsrmcHint, 156);
+    NsrmcEdit = NewHintEdit(FormPanel, NsrmcHint, 156);
     NsrmcEdit->setObjectName(QStringLiteral("NsrmcEdit"));
 
-    CwbblxLCB = new TLookupComboBox(ZelPanel1);
+    CwbblxLCB = new TLookupComboBox(FormPanel);
     CwbblxLCB->setObjectName(QStringLiteral("CwbblxLCB"));
     CwbblxLCB->setGeometry(512, 210, 258, 28);
     CwbblxLCB->setFont(AppFont(15));
     CwbblxLCB->setPlaceholderText(QStringLiteral("财务报表类型"));
-    AddFieldLabel(ZelPanel1, "财务报表类型", 210);
+    AddFieldLabel(FormPanel, "财务报表类型", 210);
     CwbblxLCB->SetClearOnDelete(true);
     CwbblxLCB->SetColumnWidths(40, 214);
     std::vector<std::pair<std::string, std::string>> types;
@@ -93,7 +93,7 @@ TFrmNsrxx::TFrmNsrxx(TDBBuffer& buffer, QWidget* parent) : TNoneFrm(parent), buf
         types.emplace_back(ValueToString(data.ValueAt(row, keyField)), ValueToString(data.ValueAt(row, nameField)));
     CwbblxLCB->SetRows(types);
 
-    MsgEdit = new QLineEdit(ZelPanel1);
+    MsgEdit = new QLineEdit(FormPanel);
     MsgEdit->setObjectName(QStringLiteral("MsgEdit"));
     MsgEdit->setGeometry(512, 246, 258, 27);
     MsgEdit->setEnabled(false);
@@ -101,33 +101,33 @@ TFrmNsrxx::TFrmNsrxx(TDBBuffer& buffer, QWidget* parent) : TNoneFrm(parent), buf
     MsgEdit->setFont(AppFont(13));
     MsgEdit->setStyleSheet(QStringLiteral("QLineEdit { color: red; background: transparent; }"));
 
-    RzBmpButton1 = new TPictureButton(ZelPanel1);
-    RzBmpButton1->setObjectName(QStringLiteral("RzBmpButton1"));
-    RzBmpButton1->setText(QStringLiteral("确定"));
-    RzBmpButton1->SetFaces(QStringLiteral("button"));
-    RzBmpButton1->setFont(AppFont(15));
-    RzBmpButton1->setGeometry(512, 282, 112, 37);
-    RzBmpButton2 = new TPictureButton(ZelPanel1);
-    RzBmpButton2->setObjectName(QStringLiteral("RzBmpButton2"));
-    RzBmpButton2->setText(QStringLiteral("取消"));
-    RzBmpButton2->SetFaces(QStringLiteral("button_plain"));
-    RzBmpButton2->SetTextColor(QColor(0x2F, 0x6F, 0xB3), Qt::gray);
-    RzBmpButton2->setFont(AppFont(15));
-    RzBmpButton2->setGeometry(660, 282, 112, 37);
-    connect(RzBmpButton1, &QAbstractButton::clicked, this, &TFrmNsrxx::RzBmpButton1Click);
-    connect(RzBmpButton2, &QAbstractButton::clicked, this, &TFrmNsrxx::RzBmpButton2Click);
+    ConfirmButton = new TPictureButton(FormPanel);
+    ConfirmButton->setObjectName(QStringLiteral("ConfirmButton"));
+    ConfirmButton->setText(QStringLiteral("确定"));
+    ConfirmButton->SetFaces(QStringLiteral("button"));
+    ConfirmButton->setFont(AppFont(15));
+    ConfirmButton->setGeometry(512, 282, 112, 37);
+    CancelButton = new TPictureButton(FormPanel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setText(QStringLiteral("取消"));
+    CancelButton->SetFaces(QStringLiteral("button_plain"));
+    CancelButton->SetTextColor(QColor(0x2F, 0x6F, 0xB3), Qt::gray);
+    CancelButton->setFont(AppFont(15));
+    CancelButton->setGeometry(660, 282, 112, 37);
+    connect(ConfirmButton, &QAbstractButton::clicked, this, &TFrmNsrxx::ConfirmButtonClick);
+    connect(CancelButton, &QAbstractButton::clicked, this, &TFrmNsrxx::CancelButtonClick);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        Timer1->stop();
+    MsgTimer = new QTimer(this);
+    MsgTimer->setInterval(2000);
+    connect(MsgTimer, &QTimer::timeout, this, [this] {
+        MsgTimer->stop();
         MsgEdit->clear();
     });
 
     setTabOrder(NsrsbhEdit, NsrmcEdit);
     setTabOrder(NsrmcEdit, CwbblxLCB);
-    setTabOrder(CwbblxLCB, RzBmpButton1);
-    setTabOrder(RzBmpButton1, RzBmpButton2);
+    setTabOrder(CwbblxLCB, ConfirmButton);
+    setTabOrder(ConfirmButton, CancelButton);
 
     LoadNsrxxFields();
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -152,12 +152,12 @@ void TFrmNsrxx::LoadNsrxxFields()
 void TFrmNsrxx::ShowCheckMessage(const QString& text)
 {
     MsgEdit->setText(text);
-    Timer1->start();
+    MsgTimer->start();
 }
 
-void TFrmNsrxx::RzBmpButton1Click()
+void TFrmNsrxx::ConfirmButtonClick()
 {
-    RzBmpButton1->setEnabled(false);
+    ConfirmButton->setEnabled(false);
     const TNsrsbhCheck number = CheckNsrsbh(NsrsbhEdit->text().toStdString());
     const std::string nsrmc = NsrmcEdit->text().toStdString();
     const std::string key = CwbblxLCB->KeyValue();
@@ -175,18 +175,18 @@ void TFrmNsrxx::RzBmpButton1Click()
         const std::string saved =
             buffer_.SaveNsrxx(number.Normalized, nsrmc, CwbblxLCB->currentText().toStdString(), key);
         if (saved == "ok") {
-            RzBmpButton1->setEnabled(true);
+            ConfirmButton->setEnabled(true);
             SetModalResult(TModalResult::Ok);
             return;
         }
         // A failed save stays until the next message replaces it.
-        Timer1->stop();
+        MsgTimer->stop();
         MsgEdit->setText(QString::fromStdString(saved).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     }
-    RzBmpButton1->setEnabled(true);
+    ConfirmButton->setEnabled(true);
 }
 
-void TFrmNsrxx::RzBmpButton2Click()
+void TFrmNsrxx::CancelButtonClick()
 {
     SetModalResult(TModalResult::Cancel);
 }
@@ -197,11 +197,11 @@ void TFrmNsrxx::keyPressEvent(QKeyEvent* event)
         // Without a taxpayer the program cannot go on: cancelling ends it.
         const bool first = !buffer_.NsrxxData.Active() || buffer_.NsrxxData.RecordCount() == 0;
         if (!first || AskQuestion("还没有录入纳税人信息，程序将退出。确定退出吗？", 2) == 1)
-            RzBmpButton2Click();
+            CancelButtonClick();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !RzBmpButton2->hasFocus()) {
-        RzBmpButton1Click();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !CancelButton->hasFocus()) {
+        ConfirmButtonClick();
         return;
     }
     TNoneFrm::keyPressEvent(event);

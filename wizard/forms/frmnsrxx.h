@@ -25,13 +25,13 @@ public:
     QLineEdit* NsrmcEdit;
     TLookupComboBox* CwbblxLCB;
     QLineEdit* MsgEdit;
-    TPictureButton* RzBmpButton1;  // confirm
-    TPictureButton* RzBmpButton2;  // cancel
-    QTimer* Timer1;
+    TPictureButton* ConfirmButton;
+    TPictureButton* CancelButton;
+    QTimer* MsgTimer;
 
 public slots:
-    void RzBmpButton1Click();
-    void RzBmpButton2Click();
+    void ConfirmButtonClick();
+    void CancelButtonClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,5 +41,5 @@ private:
     void ShowCheckMessage(const QString& text);
 
     TDBBuffer& buffer_;
-    TZelPanel* ZelPanel1;
+    TZelPanel* FormPanel;
 };

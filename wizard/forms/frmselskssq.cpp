@@ -59,9 +59,9 @@ TFrmSelSKSSQ::TFrmSelSKSSQ(TFiling& filing, QWidget* parent) : TStepFrm(parent),
     YuecxComboBox->setObjectName(QStringLiteral("YuecxComboBox"));
     YuecxComboBox->setFixedWidth(90);
     grid->addWidget(YuecxComboBox, 2, 3);
-    Label2 = new QLabel(SsqZelPanel);
-    Label2->setMinimumWidth(40);
-    grid->addWidget(Label2, 2, 4);
+    PeriodUnitLabel = new QLabel(SsqZelPanel);
+    PeriodUnitLabel->setMinimumWidth(40);
+    grid->addWidget(PeriodUnitLabel, 2, 4);
 
     grid->addWidget(NewMsgLabel(SsqZelPanel, 3000), 3, 1, 1, 4);
 
@@ -90,7 +90,7 @@ TPeriodKind TFrmSelSKSSQ::Kind() const
 void TFrmSelSKSSQ::FillPeriodList()
 {
     YuecxComboBox->clear();
-    Label2->setText(QString::fromStdString(PeriodUnit(Kind())));
+    PeriodUnitLabel->setText(QString::fromStdString(PeriodUnit(Kind())));
     for (const std::string& item : PeriodItems(Kind()))
         YuecxComboBox->addItem(QString::fromStdString(item));
 }

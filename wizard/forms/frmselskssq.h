@@ -24,7 +24,7 @@ public:
     QRadioButton* JcxRadioButton;
     QLineEdit* NiancxMaskEdit;
     QComboBox* YuecxComboBox;
-    QLabel* Label2;
+    QLabel* PeriodUnitLabel;
     TPictureButton* NextButton;
 
     TPeriodKind Kind() const;

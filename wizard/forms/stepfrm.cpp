@@ -31,9 +31,9 @@ QLabel* TStepFrm::NewMsgLabel(QWidget* parent, int milliseconds)
     MsgLabel->setStyleSheet(QStringLiteral("color: red;"));
     MsgLabel->setAlignment(Qt::AlignCenter);
     MsgLabel->hide();
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(milliseconds);
-    connect(Timer1, &QTimer::timeout, this, &TStepFrm::HideMsg);
+    MsgTimer = new QTimer(this);
+    MsgTimer->setInterval(milliseconds);
+    connect(MsgTimer, &QTimer::timeout, this, &TStepFrm::HideMsg);
     return MsgLabel;
 }
 
@@ -41,12 +41,12 @@ void TStepFrm::ShowMsg(const QString& text)
 {
     MsgLabel->setText(text);
     MsgLabel->show();
-    Timer1->start();
+    MsgTimer->start();
 }
 
 void TStepFrm::HideMsg()
 {
-    Timer1->stop();
+    MsgTimer->stop();
     MsgLabel->clear();
     MsgLabel->hide();
 }

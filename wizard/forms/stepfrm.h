@@ -28,7 +28,7 @@ signals:
     void prevStepRequested();
 
 protected:
-    // A red label, hidden until ShowMsg; Timer hides it after milliseconds.
+    // A red label, hidden until ShowMsg; MsgTimer hides it after milliseconds.
     QLabel* NewMsgLabel(QWidget* parent, int milliseconds);
     // Shows text and starts the timer again, so each message stays its full time.
     void ShowMsg(const QString& text);
@@ -39,5 +39,5 @@ protected:
     TZelPanel* NewPrevNextPanel(TPictureButton*& prev, TPictureButton*& next);
 
     QLabel* MsgLabel = nullptr;
-    QTimer* Timer1 = nullptr;
+    QTimer* MsgTimer = nullptr;
 };
