@@ -5,25 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadWholeFile(const std::string& path, std::string& error)
-{
-    std::ifstream in(Utf8Path(path), std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs every file inside one transaction and marks the database as of the
 // current schema there; answers "ok" or the message.
@@ -31,11 +20,12 @@ std::string RunScripts(sqlite3* db, const std::vector<std::string>& sqlFiles)
 {
     std::string script = "BEGIN;\n";
     for (const std::string& file : sqlFiles) {
-        std::string error;
-        std::string text = ReadWholeFile(file, error);
-        if (!error.empty())
-            return error;
-        script += text;
+        try {
+            const std::vector<std::uint8_t> text = ReadWholeFile(file);
+            script.append(text.begin(), text.end());
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
         script += "\n";
     }
     script += "PRAGMA user_version = " + std::to_string(CurrentSchemaVersion) + ";\n";

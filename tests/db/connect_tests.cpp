@@ -65,6 +65,10 @@ TEST_F(DbTest, BuildingKeepsAnExistingFile)
     const std::string broken = (TestFolder() / "broken.db").string();
     EXPECT_NE(CreateDatabaseFromSql(broken, {VENNARA_SOURCE_DIR "/data/schema.sql", VENNARA_SOURCE_DIR "/data/schema.sql"}), "ok");
     EXPECT_FALSE(fs::exists(broken));
+    // So does a script that cannot be read; the message names it.
+    const std::string missing = (TestFolder() / "缺少.sql").string();
+    EXPECT_EQ(CreateDatabaseFromSql(broken, {VENNARA_SOURCE_DIR "/data/schema.sql", missing}).rfind("无法打开文件“" + missing + "”", 0), 0u);
+    EXPECT_FALSE(fs::exists(broken));
 }
 
 TEST(ShippedDatabase, BuildMadeItCurrentWithItsTables)
