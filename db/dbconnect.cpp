@@ -1,18 +1,11 @@
 #include "dbconnect.h"
 
 #include "db/dbupgrade.h"
+#include "util/ascii.h"
 
 #include <memory>
 
 namespace {
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
 
 // How long a statement waits for another program's lock before it fails.
 constexpr int BusyTimeoutMs = 2000;
@@ -80,7 +73,7 @@ void RunToEnd(sqlite3* db, sqlite3_stmt* statement)
 
 TFieldKind KindOfDeclared(const char* declared)
 {
-    std::string type = Upper(declared ? declared : "");
+    std::string type = AsciiUppered(declared ? declared : "");
     if (type.find("INT") != std::string::npos)
         return TFieldKind::Integer;
     if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
@@ -115,7 +108,7 @@ TDBConnect::~TDBConnect()
 std::string TDBConnect::OpenDatabase(const std::string& path)
 {
     LastResult = "ok";
-    if (Upper(path) == Upper(DatabaseName) && Connected())
+    if (AsciiEqualNoCase(path, DatabaseName) && Connected())
         return "ok";
     DatabaseName = path;
     Connect();

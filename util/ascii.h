@@ -19,6 +19,15 @@ inline std::string AsciiLowered(std::string_view text)
     return lowered;
 }
 
+// The text with a to z in upper case.
+inline std::string AsciiUppered(std::string_view text)
+{
+    std::string uppered(text);
+    for (char& c : uppered)
+        c = AsciiUpper(c);
+    return uppered;
+}
+
 // Whether the texts are equal apart from the case of A to Z.
 constexpr bool AsciiEqualNoCase(std::string_view a, std::string_view b)
 {

@@ -1,5 +1,6 @@
 #include "mapping.h"
 
+#include "util/ascii.h"
 #include "wizard/filing.h"
 #include "wizard/items.h"
 #include "wizard/matching.h"
@@ -82,10 +83,7 @@ bool AcceptSjKey(int gridRow, char32_t key)
 
 std::string UpperLetters(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return AsciiUppered(text);
 }
 
 std::string SjDisplayText(std::string text)

@@ -85,9 +85,9 @@ TEST_F(FirstRunTest, FromAnEmptyTaxpayerTableToTheXmlFile)
     ASSERT_EQ(wizard->CurrentStepIndex(), 3);
 
     auto* convert = qobject_cast<TFrmConvert*>(wizard->StepWindow("FrmConvert"));
-    EXPECT_EQ(convert->FoldercxButtonEdit->text(), DefaultOutputFolder());
-    convert->FoldercxButtonEdit->Button()->click();
-    convert->OpenFilecxCheckBox->setChecked(true);
+    EXPECT_EQ(convert->FolderEdit->text(), DefaultOutputFolder());
+    convert->FolderEdit->Button()->click();
+    convert->OpenFileCheckBox->setChecked(true);
     convert->ConvertButton->click();
     EXPECT_TRUE(convert->ConvertButton->isEnabled());
 

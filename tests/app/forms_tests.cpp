@@ -428,7 +428,7 @@ TEST_F(FormsTest, ConvertAsksBeforeWritingWhatTheCheckFound)
 
     TFrmConvert convert(DBBuffer(), Filing());
     const fs::path out = dir / "XML";
-    convert.FoldercxButtonEdit->setText(QString::fromStdString(out.string()));
+    convert.FolderEdit->setText(QString::fromStdString(out.string()));
     answer = 2;
     convert.ConvertButton->click();
     const std::vector<std::string> questions = Texts(TMessageKind::Question);
@@ -462,14 +462,14 @@ TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
     std::vector<QString> opened;
     {
         TFrmConvert convert(DBBuffer(), Filing());
-        EXPECT_EQ(convert.FoldercxButtonEdit->text(), DefaultOutputFolder());
+        EXPECT_EQ(convert.FolderEdit->text(), DefaultOutputFolder());
         convert.SetFolderChooser([&](QWidget*, const QString&) { return QString::fromStdString(out.string()); });
         convert.SetFileOpener([&](const QString& file) {
             opened.push_back(file);
             return opened.size() > 1;  // the file cannot be opened, its folder can
         });
-        convert.FoldercxButtonEdit->Button()->click();
-        convert.OpenFilecxCheckBox->setChecked(true);
+        convert.FolderEdit->Button()->click();
+        convert.OpenFileCheckBox->setChecked(true);
         convert.ConvertButton->click();
         ASSERT_TRUE(fs::exists(convert.Convert.OutFile));
         const fs::path file = convert.Convert.OutFile;
@@ -487,7 +487,7 @@ TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
         EXPECT_EQ(messages.back().DefaultButton, 2);
         EXPECT_EQ(ReadAll(file), "edited by hand");
         answer = 1;
-        convert.OpenFilecxCheckBox->setChecked(false);
+        convert.OpenFileCheckBox->setChecked(false);
         convert.ConvertButton->click();
         EXPECT_NE(ReadAll(file), "edited by hand");
 
@@ -497,6 +497,6 @@ TEST_F(FormsTest, ConvertAsksBeforeReplacingAndRemembersItsChoices)
         EXPECT_TRUE(back);
     }
     TFrmConvert again(DBBuffer(), Filing());
-    EXPECT_EQ(again.FoldercxButtonEdit->text().toStdString(), out.string());
-    EXPECT_FALSE(again.OpenFilecxCheckBox->isChecked());
+    EXPECT_EQ(again.FolderEdit->text().toStdString(), out.string());
+    EXPECT_FALSE(again.OpenFileCheckBox->isChecked());
 }

@@ -40,6 +40,7 @@ TEST(Ascii, FoldsTheLettersAToZAlone)
         EXPECT_EQ(AsciiEqualNoCase(a, b), equal) << a << " " << b;
     EXPECT_EQ(AsciiUpper('z'), 'Z');
     EXPECT_EQ(AsciiUpper('{'), '{');
+    EXPECT_EQ(AsciiUppered("integer \xC3\xA4 ab"), "INTEGER \xC3\xA4 AB");
 }
 
 TEST(ColLetterToNum, KnownAndUnknownNames)

@@ -60,19 +60,19 @@ TFrmConvert::TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* pare
     grid->setRowStretch(3, 2);
     grid->setVerticalSpacing(18);
     grid->addWidget(new QLabel(QStringLiteral("转换文件目录"), ConvertZelPanel), 1, 1);
-    FoldercxButtonEdit = new TButtonEdit(ConvertZelPanel);
-    FoldercxButtonEdit->setObjectName(QStringLiteral("FoldercxButtonEdit"));
-    FoldercxButtonEdit->setFixedWidth(520);
-    FoldercxButtonEdit->Button()->setIcon(QIcon(Picture(QStringLiteral("folder"))));
-    FoldercxButtonEdit->Button()->setToolTip(QStringLiteral("选择目录"));
+    FolderEdit = new TButtonEdit(ConvertZelPanel);
+    FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
+    FolderEdit->setFixedWidth(520);
+    FolderEdit->Button()->setIcon(QIcon(Picture(QStringLiteral("folder"))));
+    FolderEdit->Button()->setToolTip(QStringLiteral("选择目录"));
     TDBConnect* connection = buffer_.Connect();
     const std::string folder = connection ? RememberedSetting(*connection, OutputFolderSetting) : std::string();
-    FoldercxButtonEdit->setText(folder.empty() ? DefaultOutputFolder() : QString::fromStdString(folder));
-    grid->addWidget(FoldercxButtonEdit, 1, 2);
-    OpenFilecxCheckBox = new QCheckBox(QStringLiteral("转换完成后打开XML文件"), ConvertZelPanel);
-    OpenFilecxCheckBox->setObjectName(QStringLiteral("OpenFilecxCheckBox"));
-    OpenFilecxCheckBox->setChecked(connection && RememberedSetting(*connection, OpenAfterConvertSetting) == "1");
-    grid->addWidget(OpenFilecxCheckBox, 2, 2);
+    FolderEdit->setText(folder.empty() ? DefaultOutputFolder() : QString::fromStdString(folder));
+    grid->addWidget(FolderEdit, 1, 2);
+    OpenFileCheckBox = new QCheckBox(QStringLiteral("转换完成后打开XML文件"), ConvertZelPanel);
+    OpenFileCheckBox->setObjectName(QStringLiteral("OpenFileCheckBox"));
+    OpenFileCheckBox->setChecked(connection && RememberedSetting(*connection, OpenAfterConvertSetting) == "1");
+    grid->addWidget(OpenFileCheckBox, 2, 2);
 
     QHBoxLayout* buttons = nullptr;
     outer->addWidget(NewBottomPanel(buttons));
@@ -84,8 +84,8 @@ TFrmConvert::TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* pare
     buttons->addWidget(ConvertButton);
     buttons->addStretch();
 
-    connect(FoldercxButtonEdit, &TButtonEdit::buttonClicked, this, &TFrmConvert::FolderButtonClick);
-    connect(OpenFilecxCheckBox, &QCheckBox::toggled, this, &TFrmConvert::OpenChoiceToggled);
+    connect(FolderEdit, &TButtonEdit::buttonClicked, this, &TFrmConvert::FolderButtonClick);
+    connect(OpenFileCheckBox, &QCheckBox::toggled, this, &TFrmConvert::OpenChoiceToggled);
     connect(PrevButton, &QAbstractButton::clicked, this, &TStepFrm::prevStepRequested);
     connect(ConvertButton, &QAbstractButton::clicked, this, &TFrmConvert::ConvertButtonClick);
 }
@@ -104,11 +104,11 @@ void TFrmConvert::OpenChoiceToggled(bool checked)
 
 void TFrmConvert::FolderButtonClick()
 {
-    const QString folder = folderChooser_(this, FoldercxButtonEdit->text());
+    const QString folder = folderChooser_(this, FolderEdit->text());
     if (folder.isEmpty())
         return;
-    FoldercxButtonEdit->setText(QDir::toNativeSeparators(folder));
-    Remember(OutputFolderSetting, FoldercxButtonEdit->text().toStdString());
+    FolderEdit->setText(QDir::toNativeSeparators(folder));
+    Remember(OutputFolderSetting, FolderEdit->text().toStdString());
 }
 
 bool TFrmConvert::MayWrite()
@@ -139,7 +139,7 @@ void TFrmConvert::ConvertButtonClick()
     std::string result;
     bool write = true;
     try {
-        result = Convert.Prepare(FoldercxButtonEdit->text().toStdString(), Today());
+        result = Convert.Prepare(FolderEdit->text().toStdString(), Today());
         write = result != "ok" || MayWrite();
         if (result == "ok" && write)
             result = Convert.WriteFile();
@@ -151,9 +151,9 @@ void TFrmConvert::ConvertButtonClick()
         return;
     }
     if (result == "ok") {
-        Remember(OutputFolderSetting, FoldercxButtonEdit->text().toStdString());
+        Remember(OutputFolderSetting, FolderEdit->text().toStdString());
         ShowInfo(Convert.CompletionMessage());
-        if (OpenFilecxCheckBox->isChecked())
+        if (OpenFileCheckBox->isChecked())
             OpenWrittenFile();
     } else {
         ShowError(result);

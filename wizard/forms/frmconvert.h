@@ -28,8 +28,8 @@ class TFrmConvert : public TStepFrm {
 public:
     TFrmConvert(TDBBuffer& buffer, const TFiling& filing, QWidget* parent = nullptr);
 
-    TButtonEdit* FoldercxButtonEdit;
-    QCheckBox* OpenFilecxCheckBox;
+    TButtonEdit* FolderEdit;
+    QCheckBox* OpenFileCheckBox;
     TPictureButton* PrevButton;
     TPictureButton* ConvertButton;
     TConvert Convert;
