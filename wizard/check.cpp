@@ -58,15 +58,20 @@ bool IsErrorText(const std::string& text)
     return false;
 }
 
-// "2024-12-31" for the workbook's day number 45657 (days since 1899-12-30,
-// as Excel counts them from March 1900 on); "" outside years 1900 to 9999.
-std::string DateText(double serial)
+// "2024-12-31" for the workbook's day number 45657: in the 1900 system days
+// since 1899-12-30, as Excel counts them from March 1900 on (day 60 being the
+// 1900-02-29 it counts although it never was); in the 1904 system days since
+// 1904-01-01. "" outside years 1900 (1904) to 9999.
+std::string DateText(double serial, bool date1904)
 {
     using namespace std::chrono;
-    if (!(serial >= 1 && serial < 2958466))
+    if (!(serial >= (date1904 ? 0 : 1) && serial < (date1904 ? 2957004 : 2958466)))
         return {};
     const int day = static_cast<int>(serial);
-    const year_month_day date{sys_days{1899y / December / 30} + days{day < 61 ? day - 1 : day}};
+    if (!date1904 && day == 60)
+        return "1900-02-29";
+    const year_month_day date{date1904 ? sys_days{1904y / January / 1} + days{day}
+                                       : sys_days{1899y / December / 30} + days{day < 60 ? day + 1 : day}};
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
@@ -75,7 +80,7 @@ std::string DateText(double serial)
 
 }  // namespace
 
-TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals)
+TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals, bool date1904)
 {
     TAmountCell cell;
     cell.Value = CellValueText(value);
@@ -88,7 +93,7 @@ TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals
     if (kind == TCellKind::Date) {
         cell.Number = cell.Value;
         if (const auto* serial = std::get_if<double>(&value))
-            cell.Display = DateText(*serial);
+            cell.Display = DateText(*serial, date1904);
         cell.Problem = cell.Display.empty() ? "单元格是日期，不是金额" : "单元格是日期“" + cell.Display + "”，不是金额";
         return cell;
     }
@@ -125,12 +130,13 @@ std::string TAmountCell::Shown() const
 }
 
 std::optional<TAmountCell> PreviewAmount(const TMemData& table, int row, int n, const TStatementShape& shape,
-                                         const TXLSWorksheet& sheet, int decimals)
+                                         const TXLSWorksheet& sheet, int decimals, bool date1904)
 {
     const TCellPos at = MappedCell(table, row, n, shape);
     if (!at.Found())
         return std::nullopt;
-    return ReadAmountCell(sheet.GetCellValue(at.Col, at.Row - 1), sheet.CellKind(at.Col, at.Row - 1), decimals);
+    return ReadAmountCell(sheet.GetCellValue(at.Col, at.Row - 1), sheet.CellKind(at.Col, at.Row - 1), decimals,
+                          date1904);
 }
 
 namespace {

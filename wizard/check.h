@@ -60,13 +60,15 @@ struct TAmountCell {
 
 // Reads a mapped amount cell: numbers rounded to the line's decimals,
 // formatted number texts read as the accountant meant them, anything else a
-// problem.
-TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals = TDBBuffer::DefaultDecimals);
+// problem. A date cell is named by its day, counted in the workbook's date
+// system (date1904: the 1904 system of some Mac workbooks).
+TAmountCell ReadAmountCell(const TCellValue& value, TCellKind kind, int decimals = TDBBuffer::DefaultDecimals,
+                           bool date1904 = false);
 
 // What value cell n (1..30) of template row `row` will write, read from the
 // sheet now; nothing when the cell has no workbook row or column.
 std::optional<TAmountCell> PreviewAmount(const TMemData& table, int row, int n, const TStatementShape& shape,
-                                         const TXLSWorksheet& sheet, int decimals);
+                                         const TXLSWorksheet& sheet, int decimals, bool date1904);
 
 // "C12" for zero-based column 2, one-based row 12.
 std::string CellName(int col, int row);

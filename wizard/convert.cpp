@@ -157,7 +157,7 @@ std::string TConvert::FillStatement(TConvertCWBB& statement)
                 continue;
             }
             const TAmountCell cell = ReadAmountCell(sheet->GetCellValue(at.Col, at.Row - 1), sheet->CellKind(at.Col, at.Row - 1),
-                                                    owner ? owner->Decimals : TDBBuffer::DefaultDecimals);
+                                                    owner ? owner->Decimals : TDBBuffer::DefaultDecimals, XLS.Date1904());
             values.SetCell(xh, n, cell.Value, cell.Number);
             if (!numbers.contains(CellKey(xh, n)))
                 continue;

@@ -42,6 +42,9 @@ public:
     TXLSWorksheet* SheetByName(std::string_view name);
     // The sheets in order, for views that follow the book across reads.
     const std::vector<std::unique_ptr<TXLSWorksheet>>& SheetList() const { return Data.Worksheets; }
+    // Whether the workbook counts its dates from 1904-01-01 (some Mac workbooks)
+    // rather than from 1900.
+    bool Date1904() const { return Data.Date1904; }
 
 private:
     void Clear();

@@ -65,6 +65,13 @@ TEST(ConversionCheck, AmountCellsAsTheFileTakesThem)
     EXPECT_EQ(ReadAmountCell(std::u16string(u"#DIV/0!"), TCellKind::Plain).Shown(), "#DIV/0!");
     EXPECT_EQ(ReadAmountCell(0.0, TCellKind::UncachedFormula).Shown(), "（公式未计算）");
     EXPECT_EQ(ReadAmountCell(45657.0, TCellKind::Date).Shown(), "2024-12-31");
+    // Before March 1900 Excel counts a 1900-02-29 that never was.
+    for (auto [serial, shown] : {std::pair{1.0, "1900-01-01"}, std::pair{59.0, "1900-02-28"},
+                                 std::pair{60.0, "1900-02-29"}, std::pair{61.0, "1900-03-01"}})
+        EXPECT_EQ(ReadAmountCell(serial, TCellKind::Date).Shown(), shown) << serial;
+    // The 1904 system counts from 1904-01-01: the same day is 1462 days fewer.
+    EXPECT_EQ(ReadAmountCell(44195.0, TCellKind::Date, 2, true).Shown(), "2024-12-31");
+    EXPECT_EQ(ReadAmountCell(0.0, TCellKind::Date, 2, true).Shown(), "1904-01-01");
     EXPECT_EQ(ReadAmountCell(45657.0, TCellKind::Date).Value, "45657");  // v[xh,n] keeps it
     EXPECT_EQ(ReadAmountCell(TCellNull{}, TCellKind::Plain).Shown(), "");
 }

@@ -323,9 +323,10 @@ void TFrmSetRC::ShowFigures(const std::string& code)
         decimals.emplace(std::pair{item.xh, item.Right}, item.Decimals);
     // Called for every amount cell the grid paints: the xh column is found once.
     Model->SetPreview([&table, xhField = table.FieldIndex("xh"), shape = ShapeOf(buffer_, code), sheet,
-                       decimals = std::move(decimals)](int row, int n) {
+                       decimals = std::move(decimals), date1904 = PreviewBook.Date1904()](int row, int n) {
         const auto line = decimals.find({ValueToInteger(table.ValueAt(row, xhField)), shape.RightHalf(n)});
-        return PreviewAmount(table, row, n, shape, *sheet, line == decimals.end() ? TDBBuffer::DefaultDecimals : line->second);
+        return PreviewAmount(table, row, n, shape, *sheet, line == decimals.end() ? TDBBuffer::DefaultDecimals : line->second,
+                             date1904);
     });
 }
 
