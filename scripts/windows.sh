@@ -22,6 +22,8 @@ build=$root/build-win
 deps=$build/deps
 triple=x86_64-w64-mingw32
 jobs=${VENNARA_JOBS:-2}
+# shellcheck source=debsource.sh
+. scripts/debsource.sh
 
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev tcl
@@ -62,15 +64,6 @@ ensure_deb_src() {
   apt-get update
 }
 
-# Unpacks a Debian source package (with Debian's patches) into deps/src and
-# prints its folder.
-debian_source() {
-  local package=$1
-  mkdir -p "$deps/src"
-  (cd "$deps/src" && apt-get source -q "$package" >&2)
-  find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | sort | tail -1
-}
-
 cross_cmake() { # source build extra-options...
   local src=$1 dir=$2; shift 2
   cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -83,7 +76,7 @@ cross_cmake() { # source build extra-options...
 # needs tclsh and a native build of its tools), compiled with mingw.
 build_sqlite() {
   local src work
-  src=$(debian_source sqlite3)
+  src=$(debian_source "$deps/src" sqlite3)
   work=$deps/work/sqlite3
   rm -rf "$work" && mkdir -p "$work"
   (cd "$work" && "$src/configure" --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
@@ -95,7 +88,7 @@ build_sqlite() {
 
 build_googletest() {
   local src
-  src=$(debian_source googletest)
+  src=$(debian_source "$deps/src" googletest)
   cross_cmake "$src" "$deps/work/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 }
 
@@ -103,7 +96,7 @@ build_googletest() {
 # compression, no network, no programs.
 build_libxml2() {
   local src
-  src=$(debian_source libxml2)
+  src=$(debian_source "$deps/src" libxml2)
   cross_cmake "$src" "$deps/work/libxml2" -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_LZMA=OFF \
     -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
     -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF
