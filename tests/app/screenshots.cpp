@@ -1,7 +1,9 @@
 // vennara-screenshots: renders every window of the program offscreen into
 // PNG files (docs/ of the source tree unless a folder is given), with a
 // fresh database, a recorded taxpayer and the bundled sample workbooks, so
-// the README can show the program before anyone starts it.
+// the README can show the program before anyone starts it. A workbook given
+// after the folder takes the sample's place, to see the wizard on it:
+//   vennara-screenshots FOLDER [WORKBOOK]
 #include "app/appdata.h"
 #include "app/mainfrm.h"
 #include "app/startup.h"
@@ -89,7 +91,8 @@ int main(int argc, char** argv)
 
     {
         TFrmMain main(data, wizard);
-        const std::string sample = VENNARA_SOURCE_DIR "/samples/small_enterprise.xls";
+        // Another workbook (argv[2]) walks the wizard with its own layout.
+        const std::string sample = argc > 2 ? std::string(argv[2]) : VENNARA_SOURCE_DIR "/samples/small_enterprise.xls";
         wizard.SetHost({main.FormZelPanel, [&](const QString& hint) { main.SetHint(hint); }, [&](QWidget* window) {
                            if (auto* selection = qobject_cast<TFrmSelCWBB*>(window))
                                selection->SetFileChooser(
@@ -108,8 +111,12 @@ int main(int argc, char** argv)
         period->NextButton->click();
         auto* selection = qobject_cast<TFrmSelCWBB*>(wizard.StepWindow("FrmSelCWBB"));
         for (std::size_t row = 1; row < selection->Controls.size(); ++row) {
-            selection->Controls[row].FileEdit->Button()->click();
-            selection->Controls[row].SheetCombo->setCurrentText(selection->Controls[row].NameEdit->text());
+            const TFrmSelCWBB::TRowControls& controls = selection->Controls[row];
+            controls.FileEdit->Button()->click();
+            controls.SheetCombo->setCurrentText(controls.NameEdit->text());
+            // A workbook without the statement's sheet leaves the row out.
+            if (controls.SheetCombo->currentText() != controls.NameEdit->text())
+                selection->ClearRow(selection->Step.Rows[row].cwbb_dm);
         }
         QTest::qWait(50);
         ok &= Save(&main, folder, "step2-workbooks.png");
