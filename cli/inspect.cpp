@@ -81,18 +81,18 @@ int SheetStatistics(const std::string& file, std::ostream& out) {
     double sum = 0;
     // A stored cell's kind decides its value's alternative: only blanks are
     // Empty (no stored cell is Null), and numbers and numeric formula
-    // results are the doubles. So the walk reads kinds and numbers and
-    // builds no values.
+    // results are the doubles. So the walk reads kinds and numbers, a run
+    // of cells of one code at a time, and builds no values.
     for (int i = 0; i < book.SheetCount(); ++i) {
         const TXLSCellStore& store = book.Sheets(i).Cells();
-        store.ForEachCellRef([&](int, int, const TXLSCellRef& ref) {
-            switch (store.CellKind(ref)) {
+        store.ForEachRun([&](int, const TXLSCellRun& run) {
+            switch (store.CellKind(run.Ref(0))) {
             case ckBlank: return;
-            case ckNumber: sum += store.GetNumber(ref); break;
-            case ckFormulaNumber: sum += store.GetFormulaNumber(ref); break;
+            case ckNumber: store.ForEachNumber(run, [&sum](double value) { sum += value; }); break;
+            case ckFormulaNumber: sum += store.GetFormulaNumber(run.Ref(0)); break;
             default: break;
             }
-            ++cells;
+            cells += run.Cols;
         });
     }
     char line[64];

@@ -235,6 +235,22 @@ struct TXLSCellRef {
     std::uint32_t Pos = 0;
 };
 
+// Cols cells of one code from column FirstCol on in a row of a block, the
+// first one's data at Pos: a run of fixed slots, or a formula run of one.
+struct TXLSCellRun {
+    std::uint8_t Code = 0;
+    std::uint32_t Block = 0;
+    std::uint32_t Pos = 0;
+    int FirstCol = 0;
+    int Cols = 0;
+
+    // The reference of the run's i-th cell.
+    TXLSCellRef Ref(int i) const
+    {
+        return TXLSCellRef{Code, Block, Pos + static_cast<std::uint32_t>(i) * XLSSlotSize(Code)};
+    }
+};
+
 // One block of 256 rows.
 class TXLSBlock {
 public:

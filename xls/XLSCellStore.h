@@ -83,8 +83,26 @@ public:
     };
 
     // Back to the empty state: position -1, no formula, no result, form 0,
-    // no area and no table block.
-    void Reset() { *this = TXLSFormulaHelper(); }
+    // no area and no table block. The texts and the compiled bytes are
+    // cleared, not freed: readers reset one record per formula cell, and
+    // keeping their capacity saves an allocation for each.
+    void Reset()
+    {
+        Col = Row = -1;
+        Format = 0;
+        Form = ffNormal;
+        Anchor = {};
+        Area.reset();
+        Table.reset();
+        Text.clear();
+        Compiled.clear();
+        IsCompiled = false;
+        ResultKind = ckNone;
+        ResultNumber = 0;
+        ResultText.clear();
+        ResultByte = 0;
+        ResultNotes = 0;
+    }
 
     void SetText(std::u16string text);                    // formula text
     void SetCompiled(std::span<const std::uint8_t> bytes); // compiled formula, copied
@@ -229,11 +247,12 @@ public:
         return false;
     }
 
-    // Calls visit(int col, int row, const TXLSCellRef& ref) for every stored
-    // cell in the order of the walk above, in one pass over each row's runs
-    // and without the walk's state. The store must not change meanwhile.
+    // Calls visit(int row, const TXLSCellRun& run) for every run of stored
+    // cells (gaps left out), rows ascending and within a row columns
+    // ascending, in one pass over each row's runs and without the walk's
+    // state. The store must not change meanwhile.
     template <class TVisit>
-    void ForEachCellRef(TVisit&& visit) const
+    void ForEachRun(TVisit&& visit) const
     {
         for (std::uint32_t b = 0; b < Blocks.size(); ++b) {
             const TXLSBlock& block = Blocks[b];
@@ -246,9 +265,54 @@ public:
                 const int row = static_cast<int>(b) * XLSRowsPerBlock + r;
                 for (TXLSRunIterator runs(block, static_cast<std::uint32_t>(offset)); !runs.AtEnd(); runs.Next())
                     if (!runs.Gap)
-                        for (int col = runs.FirstCol; col < runs.FirstCol + runs.Cols; ++col)
-                            visit(col, row, TXLSCellRef{runs.Code, b, runs.DataPos(col)});
+                        visit(row, TXLSCellRun{runs.Code, b, runs.DataPos(runs.FirstCol), runs.FirstCol, runs.Cols});
             }
+        }
+    }
+
+    // Calls visit(int col, int row, const TXLSCellRef& ref) for every stored
+    // cell in the order of ForEachRun.
+    template <class TVisit>
+    void ForEachCellRef(TVisit&& visit) const
+    {
+        ForEachRun([&visit](int row, const TXLSCellRun& run) {
+            for (int i = 0; i < run.Cols; ++i)
+                visit(run.FirstCol + i, row, run.Ref(i));
+        });
+    }
+
+    // Calls visit(double value) for each cell of a run of numbers, columns
+    // ascending: the values GetNumber gives, decoded with one test of the
+    // code and one bounds check for the whole run. Nothing for a run of
+    // another kind.
+    template <class TVisit>
+    void ForEachNumber(const TXLSCellRun& run, TVisit&& visit) const
+    {
+        if (XLSCellKindOf(run.Code) != ckNumber)
+            return;
+        const std::uint32_t slot = XLSSlotSize(run.Code);
+        const std::uint8_t* p = RefBlock(run.Ref(0)).Bytes(run.Pos, slot * static_cast<std::uint32_t>(run.Cols)) +
+                                ((run.Code & xcFormatBit) ? 2 : 0);
+        const std::uint8_t* const end = p + slot * static_cast<std::uint32_t>(run.Cols);
+        switch (run.Code & ~xcFormatBit) {
+        case xcInt8:
+            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int8_t>(*p)));
+            break;
+        case xcInt16:
+            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int16_t>(XLSLoad<std::uint16_t>(p))));
+            break;
+        case xcInt32:
+            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p))));
+            break;
+        case xcInt32Div100:
+            for (; p < end; p += slot) visit(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p)) / 100.0);
+            break;
+        case xcInt32Div10000:
+            for (; p < end; p += slot) visit(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p)) / 10000.0);
+            break;
+        default: // xcDouble, xcDateNumber
+            for (; p < end; p += slot) visit(std::bit_cast<double>(XLSLoad<std::uint64_t>(p)));
+            break;
         }
     }
 

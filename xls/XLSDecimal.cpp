@@ -1,10 +1,10 @@
 // Decimal texts to doubles; see XLSDecimal.h. A plain decimal is read as an
 // integer N of at most nineteen digits and the count k of its fraction
-// digits, and the double is N / 10^k rounded to nearest. With at most
-// fifteen digits both operands are exact doubles, so one division rounds
-// correctly. With more, N and 10^k are shifted to have their top bit set and
-// a 128-by-64-bit division yields 63 or 64 bits of the quotient; the bits
-// below the 53 kept, with the remainder, settle the rounding exactly.
+// digits, and the double is N / 10^k rounded to nearest. With N below 2^53
+// both operands are exact doubles, so one division rounds correctly. Above,
+// N and 10^k are shifted to have their top bit set and a 128-by-64-bit
+// division yields 63 or 64 bits of the quotient; the bits below the 53 kept,
+// with the remainder, settle the rounding exactly.
 #include "xls/XLSDecimal.h"
 
 #include <array>
@@ -18,9 +18,16 @@
 
 namespace {
 
-// 10^0 to 10^15, for decimals of at most fifteen digits: all exact doubles.
-constexpr double ExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// 10^0 to 10^19: all exact doubles (5^22 still fits 53 bits).
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The digits from p on, at most up to end, added to digits; returns where
+// they end.
+const char* AddDigits(const char* p, const char* const end, std::uint64_t& digits) {
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
 
 // The 128-by-64-bit division below: GCC and Clang have a 128-bit integer,
 // MSVC on x64 the _udiv128 intrinsic. Elsewhere long decimals go to the
@@ -90,19 +97,25 @@ bool PlainDecimal(std::string_view text, double& value) {
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    const char* const whole = p;
+    p = AddDigits(p, end, digits);
+    auto count = p - whole;
+    std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fraction)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        const char* const first = ++p;
+        p = AddDigits(p, end, digits);
+        fraction = p - first;
+        count += fraction;
     }
     if (p != end || count == 0 || count > 19) return false;
     double magnitude = 0; // a zero of any length stays 0
-    if (digits != 0 && count <= 15) {
+    // Below 2^53 the integer is an exact double, as 10^fraction is: one
+    // division rounds correctly.
+    if (digits != 0 && digits <= std::uint64_t{1} << 53) {
         magnitude = static_cast<double>(digits) / ExactPowers[fraction];
     } else if (digits != 0) {
 #ifdef XLS_DIVIDE_128
-        magnitude = DivideRounded(digits, fraction);
+        magnitude = DivideRounded(digits, static_cast<int>(fraction));
 #else
         return false;
 #endif

@@ -4,10 +4,10 @@
 // decimals ("-123", "4.25") or the shortest text that reads back as the
 // double, which takes sixteen or seventeen digits for most fractions
 // ("2.142857142857143"). Both are converted here without the general parser:
-// up to fifteen digits by one exact division, up to nineteen by an integer
-// division wide enough to round correctly. Everything else (exponents, more
-// digits, "inf") goes to std::from_chars, so that the result is always the
-// double nearest to the text, ties to even.
+// digits that make an integer below 2^53 by one exact division, up to
+// nineteen by an integer division wide enough to round correctly.
+// Everything else (exponents, more digits, "inf") goes to std::from_chars,
+// so that the result is always the double nearest to the text, ties to even.
 #pragma once
 
 #include <string_view>

@@ -53,7 +53,8 @@ std::u16string Unescaped(std::u16string text) {
 // Whether an element keeps the blanks at the ends of its text (xml:space="preserve").
 bool PreservesSpace(const TXMLElement& element) {
     for (const TXMLAttribute& a : element.Attributes)
-        if (a.Prefix == "xml" && a.Local == "space") return XMLValue(a) == "preserve";
+        if (a.Prefix == "xml" && a.Local == "space")
+            return XMLIsLiteral(a.Raw) ? a.Raw == "preserve" : XMLValue(a) == "preserve";
     return false;
 }
 
@@ -61,23 +62,31 @@ bool PreservesSpace(const TXMLElement& element) {
 // kept; the others are known and dropped.
 void RunProperty(const TXMLElement& element, TXLSFont& font, const TXLSXPartHandler& part) {
     const TXMLAttribute* val = element.Attribute("val");
-    const bool on = !val || XLSXParseBool(val->Raw) || XLSXTrimmed(val->Raw) == "on";
+    const auto on = [val] { return !val || XLSXParseBool(val->Raw) || XLSXTrimmed(val->Raw) == "on"; };
     const std::string_view name = element.Local;
     if (XMLNameIs(name, "rFont")) {
-        font.Name = val ? Utf8ToUtf16(XMLValue(*val)) : std::u16string();
+        // An ASCII name without references, as font names are, is widened
+        // in place, keeping the capacity of the run's name.
+        const std::string_view raw = val ? val->Raw : std::string_view();
+        if (std::all_of(raw.begin(), raw.end(), [](char c) {
+                return static_cast<unsigned char>(c) - 1u < 0x7Fu && c != '&' && c != '\r';
+            }))
+            font.Name.assign(raw.begin(), raw.end());
+        else
+            font.Name = Utf8ToUtf16(XMLValue(*val));
     } else if (XMLNameIs(name, "sz")) {
         const double points = val ? XLSXParseNumber(val->Raw) : 0;
         font.Height = static_cast<std::uint16_t>(std::clamp(std::lround(points * 20), 0l, 65535l));
     } else if (XMLNameIs(name, "b")) {
-        font.Weight = on ? 700 : 400;
+        font.Weight = on() ? 700 : 400;
     } else if (XMLNameIs(name, "i")) {
-        font.Italic = on;
+        font.Italic = on();
     } else if (XMLNameIs(name, "u")) {
         const std::string kind = val ? XMLValue(*val) : "single";
         font.Underline = kind == "single" ? 1 : kind == "double" ? 2 : kind == "singleAccounting" ? 0x21
                        : kind == "doubleAccounting" ? 0x22 : 0;
-    } else if (!XLSXNameIn(name, {"charset", "family", "strike", "outline", "shadow", "condense", "extend", "color",
-                                  "vertAlign", "scheme"})) {
+    } else if (!XLSXNameIn(name, {"color", "family", "charset", "scheme", "strike", "outline", "shadow", "condense",
+                                  "extend", "vertAlign"})) {
         part.Unknown(element);
     }
 }
@@ -120,24 +129,30 @@ private:
     // without properties.
     void Closed(TXLSXNode node) override {
         if (node != TXLSXNode::RichItem) return Item.Closed(node);
-        if (Item.Runs.empty()) {
-            Data.Strings.AppendString(TXLSXStringItem::Decoded(Item.Plain));
+        // The text and runs are built in members that keep their capacity
+        // from item to item.
+        ItemText.clear();
+        TXLSXStringItem::AppendDecoded(Item.Plain, ItemText);
+        const auto itemRuns = Item.Runs();
+        if (itemRuns.empty()) {
+            Data.Strings.AppendString(ItemText);
             return;
         }
-        std::u16string text = TXLSXStringItem::Decoded(Item.Plain);
-        std::vector<TXLSFormatRun> runs;
-        for (std::size_t i = 0; i < Item.Runs.size(); ++i) {
-            const TXLSXStringItem::TRun& run = Item.Runs[i];
-            if ((i > 0 || run.HasProperties) && text.size() <= 0xFFFF)
-                runs.push_back({static_cast<std::uint16_t>(text.size()), FontIndex(run.Font)});
-            text += TXLSXStringItem::Decoded(run.Text);
+        FormatRuns.clear();
+        for (std::size_t i = 0; i < itemRuns.size(); ++i) {
+            const TXLSXStringItem::TRun& run = itemRuns[i];
+            if ((i > 0 || run.HasProperties) && ItemText.size() <= 0xFFFF)
+                FormatRuns.push_back({static_cast<std::uint16_t>(ItemText.size()), FontIndex(run.Font)});
+            TXLSXStringItem::AppendDecoded(run.Text, ItemText);
         }
-        Data.Strings.AppendString(text, runs);
+        Data.Strings.AppendString(ItemText, FormatRuns);
     }
 
-    // The index of an equal font in the workbook's font table, appended when new.
+    // The index of an equal font in the workbook's font table, appended when
+    // new. Looked up by a tuple of references, so that a known font, as
+    // nearly every run's is, copies nothing.
     std::uint16_t FontIndex(const TXLSFont& font) {
-        const auto key = std::make_tuple(font.Name, font.Height, font.Weight, font.Italic, font.Underline, font.Color);
+        const auto key = std::tie(font.Name, font.Height, font.Weight, font.Italic, font.Underline, font.Color);
         if (const auto found = Fonts.find(key); found != Fonts.end()) return found->second;
         if (Data.Fonts.size() > 0xFFFF) return 0;
         const auto index = static_cast<std::uint16_t>(Data.Fonts.size());
@@ -148,7 +163,11 @@ private:
 
     TXLSWorkbookData& Data;
     TXLSXStringItem Item;
-    std::map<std::tuple<std::u16string, std::uint16_t, std::uint16_t, bool, std::uint8_t, std::uint16_t>, std::uint16_t> Fonts;
+    std::u16string ItemText;
+    std::vector<TXLSFormatRun> FormatRuns;
+    std::map<std::tuple<std::u16string, std::uint16_t, std::uint16_t, bool, std::uint8_t, std::uint16_t>, std::uint16_t,
+             std::less<>>
+        Fonts;
 };
 
 }  // namespace
@@ -163,7 +182,7 @@ std::optional<TXLSXNode> TXLSXStringItem::Opened(TXLSXNode parent, const TXMLEle
             return TXLSXNode::RichText;
         }
         if (XMLNameIs(name, "r")) {
-            Runs.emplace_back();
+            AddRun();
             return TXLSXNode::RichRun;
         }
         if (XLSXNameIn(name, {"rPh", "phoneticPr", "extLst"})) return std::nullopt;
@@ -174,12 +193,12 @@ std::optional<TXLSXNode> TXLSXStringItem::Opened(TXLSXNode parent, const TXMLEle
             return TXLSXNode::RichRunText;
         }
         if (XMLNameIs(name, "rPr")) {
-            Runs.back().HasProperties = true;
+            LastRun().HasProperties = true;
             return TXLSXNode::RichRunProps;
         }
         break;
     case TXLSXNode::RichRunProps:
-        RunProperty(element, Runs.back().Font, part);
+        RunProperty(element, LastRun().Font, part);
         return std::nullopt;
     default:
         break;
@@ -188,7 +207,7 @@ std::optional<TXLSXNode> TXLSXStringItem::Opened(TXLSXNode parent, const TXMLEle
 }
 
 void TXLSXStringItem::BeginText(const TXMLElement& t, bool ofRun) {
-    TextOfRun = ofRun && !Runs.empty();
+    TextOfRun = ofRun && RunCount > 0;
     TextStart = Target().size();
     KeepBlanks = PreservesSpace(t);
 }
@@ -204,11 +223,40 @@ void TXLSXStringItem::EndText() {
     target.erase(TextStart, start - TextStart);
 }
 
+void TXLSXStringItem::AddRun() {
+    if (RunCount == RunStore.size()) {
+        RunStore.emplace_back();
+    } else {
+        TRun& run = RunStore[RunCount];
+        run.Text.clear();
+        run.HasProperties = false;
+        std::u16string name = std::move(run.Font.Name);
+        name.clear();
+        run.Font = TXLSFont();
+        run.Font.Name = std::move(name);
+    }
+    ++RunCount;
+}
+
 std::u16string TXLSXStringItem::Decoded(const std::string& text) { return Unescaped(Utf8ToUtf16(text)); }
 
+// A text without "_x" holds no escape (the bytes of a character beyond
+// ASCII never match it); in ASCII, as digits and names are, it is widened
+// where it goes.
+void TXLSXStringItem::AppendDecoded(const std::string& text, std::u16string& out) {
+    if (text.find("_x") != std::string::npos) {
+        out += Decoded(text);
+    } else if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.append(text.begin(), text.end());
+    } else {
+        out += Utf8ToUtf16(text);
+    }
+}
+
 std::u16string TXLSXStringItem::Joined() const {
-    std::u16string text = Decoded(Plain);
-    for (const TRun& run : Runs) text += Decoded(run.Text);
+    std::u16string text;
+    AppendDecoded(Plain, text);
+    for (const TRun& run : Runs()) AppendDecoded(run.Text, text);
     return text;
 }
 

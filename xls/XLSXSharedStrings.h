@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ public:
         TXLSFont Font;
     };
     std::string Plain;
-    std::vector<TRun> Runs;
 
+    // The item's runs.
+    std::span<const TRun> Runs() const { return {RunStore.data(), RunCount}; }
+
+    // Empties the item; the runs' texts keep their capacity for the next
+    // item, as a part of rich items has many runs.
     void Clear() {
         Plain.clear();
-        Runs.clear();
+        RunCount = 0;
     }
 
     // The node of a child of the item (TXLSXNode::RichItem) or of its runs
@@ -52,11 +57,20 @@ public:
 
     // A text of the item with its escapes decoded.
     static std::u16string Decoded(const std::string& text);
+    // Appends text with its escapes decoded to out.
+    static void AppendDecoded(const std::string& text, std::u16string& out);
     // The direct text and the runs' texts, decoded.
     std::u16string Joined() const;
 
 private:
-    std::string& Target() { return TextOfRun ? Runs.back().Text : Plain; }
+    std::string& Target() { return TextOfRun ? LastRun().Text : Plain; }
+    TRun& LastRun() { return RunStore[RunCount - 1]; }
+    // Adds an empty run, reusing a spare entry of RunStore.
+    void AddRun();
+
+    // The first RunCount entries are the item's runs, the rest spares.
+    std::vector<TRun> RunStore;
+    std::size_t RunCount = 0;
 
     bool TextOfRun = false;
     std::size_t TextStart = 0;

@@ -351,9 +351,13 @@ private:
         // r, s and t in one pass: this runs for every cell of the sheet.
         const TXMLAttribute *r = nullptr, *s = nullptr, *t = nullptr;
         for (const TXMLAttribute& a : e.Attributes) {
-            if (!a.Prefix.empty() || a.Local.size() != 1) continue;
-            const TXMLAttribute*& slot = a.Local[0] == 'r' ? r : a.Local[0] == 's' ? s : t;
-            if (!slot && (a.Local[0] == 'r' || a.Local[0] == 's' || a.Local[0] == 't')) slot = &a;
+            if (a.Local.size() != 1 || !a.Prefix.empty()) continue;
+            switch (a.Local[0]) {
+            case 'r': r = r ? r : &a; break;
+            case 's': s = s ? s : &a; break;
+            case 't': t = t ? t : &a; break;
+            default: break;
+            }
         }
         if (r) {
             if (!ParseCellRef(r->Raw, Col, Row))

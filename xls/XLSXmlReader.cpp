@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -52,11 +53,23 @@ inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t
 }
 
 // The same for the quote that ends an attribute value: values are mostly a
-// few bytes long ("B5", "s"), so the first eight are looked at by hand.
+// few bytes long ("B5", "s"), so the first eight are looked at in one word
+// (on a little-endian machine, where the lowest byte comes first; by hand
+// elsewhere and near the end). A byte equal to c is a zero byte of word ^ c
+// repeated; the lowest flag of (x - 0x01..) & ~x & 0x80.. marks the first one.
 inline const std::uint8_t* FindQuote(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-    const std::uint8_t* const handEnd = to - from > 8 ? from + 8 : to;
-    for (; from < handEnd; ++from)
-        if (*from == c) return from;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    if (std::endian::native == std::endian::little && to - from >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t x = word ^ (ones * c);
+        if (const std::uint64_t found = (x - ones) & ~x & (ones << 7)) return from + (std::countr_zero(found) >> 3);
+        from += 8;
+    } else {
+        const std::uint8_t* const handEnd = to - from > 8 ? from + 8 : to;
+        for (; from < handEnd; ++from)
+            if (*from == c) return from;
+    }
     return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
@@ -113,12 +126,6 @@ void AppendCharacterReference(std::string_view digits, std::string& out) {
 }
 
 }  // namespace
-
-const TXMLAttribute* TXMLElement::Attribute(std::string_view local) const {
-    for (const TXMLAttribute& a : Attributes)
-        if (a.Prefix.empty() && XMLNameIs(a.Local, local)) return &a;
-    return nullptr;
-}
 
 const TXMLAttribute* TXMLElement::PrefixedAttribute(std::string_view local) const {
     for (const TXMLAttribute& a : Attributes)
@@ -291,7 +298,7 @@ TXMLReader::TStep TXMLReader::ProcessingInstruction() {
     }
     bool empty = false;
     if (Attributes('?', empty) == TStep::NeedMore) return TStep::NeedMore;
-    for (const TXMLAttribute& a : Attrs) {
+    for (const TXMLAttribute& a : TagAttributes()) {
         if (!a.Prefix.empty() || a.Local != "encoding") continue;
         std::string encoding = XMLValue(a);
         if (!AsciiEqualNoCase(encoding, "utf-8")) throw EXLSError("Unsupported encoding of xml: \"" + encoding + "\". Must be utf-8");
@@ -327,7 +334,7 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
     bool empty = false;
     if (Attributes('>', empty) == TStep::NeedMore) return TStep::NeedMore;
     if (Depth >= XMLMaxDepth) throw EXLSError("XML nesting deeper than " + std::to_string(XMLMaxDepth) + " levels");
-    element.Attributes = Attrs;
+    element.Attributes = TagAttributes();
     const std::size_t content = Cursor;
     Pos = content;
     if (empty) {
@@ -398,7 +405,7 @@ bool TXMLReader::OnlyTextChild(TXMLHandler& handler, const TXMLElement& element,
 // Positions are kept in locals while a tag is scanned: the buffer's bytes may
 // alias any member, so scanning through members would reload them each byte.
 TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
-    Attrs.clear();
+    AttrCount = 0;
     const std::uint8_t* const bytes = Buffer.data();
     const char* const chars = reinterpret_cast<const char*>(bytes);
     const std::size_t end = End;
@@ -423,11 +430,15 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const std::size_t nameStart = i;
         i = SplitName(i, attribute.Prefix, attribute.Local);
         const std::string_view name(chars + nameStart, i - nameStart);
-        i = SkipBlanks(i);
-        if (i >= end) return TStep::NeedMore;
-        if (name.empty() || chars[i] != '=') SyntaxError("malformed attribute \"" + std::string(name) + "\"");
-        i = SkipBlanks(i + 1);
-        if (i >= end) return TStep::NeedMore;
+        if (!name.empty() && i + 1 < end && chars[i] == '=' && (chars[i + 1] == '"' || chars[i + 1] == '\'')) {
+            ++i; // name="value", as nearly every attribute is written
+        } else {
+            i = SkipBlanks(i);
+            if (i >= end) return TStep::NeedMore;
+            if (name.empty() || chars[i] != '=') SyntaxError("malformed attribute \"" + std::string(name) + "\"");
+            i = SkipBlanks(i + 1);
+            if (i >= end) return TStep::NeedMore;
+        }
         const char quote = chars[i];
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
         ++i;
@@ -435,31 +446,31 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - bytes);
         attribute.Raw = std::string_view(chars + i, closePos - i);
-        Attrs.push_back(attribute);
+        if (AttrCount == Attrs.size()) Attrs.resize(2 * AttrCount + 8);
+        Attrs[AttrCount++] = attribute;
         i = closePos + 1;
     }
 }
 
-// The end of the name from i on, which is split at its first colon.
+// The end of the name from i on, which is split at its first colon. The
+// part up to the first byte that is no name byte is scanned on its own: most
+// names have no colon, and end there.
 std::size_t TXMLReader::SplitName(std::size_t i, std::string_view& prefix, std::string_view& local) const {
     const std::uint8_t* const bytes = Buffer.data();
+    const char* const text = reinterpret_cast<const char*>(bytes);
     const std::size_t end = End;
     const std::size_t start = i;
-    std::size_t colon = std::string_view::npos;
-    for (; i < end; ++i) {
-        const std::uint8_t kind = NameBytes[bytes[i]];
-        if (kind == 0) continue;
-        if (kind == 1) break;
-        if (colon == std::string_view::npos) colon = i;
-    }
-    const char* const text = reinterpret_cast<const char*>(bytes);
-    if (colon == std::string_view::npos) {
+    while (i < end && NameBytes[bytes[i]] == 0) ++i;
+    if (i == end || NameBytes[bytes[i]] == 1) {
         prefix = {};
         local = {text + start, i - start};
-    } else {
-        prefix = {text + start, colon - start};
-        local = {text + colon + 1, i - colon - 1};
+        return i;
     }
+    const std::size_t colon = i;
+    for (++i; i < end && NameBytes[bytes[i]] != 1; ++i) {
+    }
+    prefix = {text + start, colon - start};
+    local = {text + colon + 1, i - colon - 1};
     return i;
 }
 

@@ -43,6 +43,7 @@ struct TXMLElement {
     std::span<const TXMLAttribute> Attributes;
 
     // The first attribute without a prefix whose name is local; null if none.
+    // Inline, so that the name compares as XMLNameIs compares a literal.
     const TXMLAttribute* Attribute(std::string_view local) const;
     // The first attribute with a prefix other than xmlns whose local name is
     // local (r:id, whatever the prefix is bound to); null if none.
@@ -74,6 +75,12 @@ public:
 // Equality of names; inline, so that a comparison with a literal of a few
 // bytes compiles to a length test and a word compare.
 inline bool XMLNameIs(std::string_view name, std::string_view expected) { return name == expected; }
+
+inline const TXMLAttribute* TXMLElement::Attribute(std::string_view local) const {
+    for (const TXMLAttribute& a : Attributes)
+        if (a.Prefix.empty() && XMLNameIs(a.Local, local)) return &a;
+    return nullptr;
+}
 
 // Appends the decoded bytes of raw to out: the five predefined entities and
 // numeric character references become their characters, any other reference
@@ -147,7 +154,12 @@ private:
     std::size_t End = 0;    // end of the bytes read
     std::size_t Cursor = 0; // scan position inside the current token
     bool Eof = false;
+    // The attributes of the tag being read: the first AttrCount entries of
+    // Attrs, which only grows, so that storing one is a plain assignment
+    // into an entry the earlier tags left.
+    std::span<const TXMLAttribute> TagAttributes() const { return {Attrs.data(), AttrCount}; }
     std::vector<TXMLAttribute> Attrs;
+    std::size_t AttrCount = 0;
     std::vector<std::uint64_t> Open; // hashes of the names of the open elements
     int Depth = 0;
 };

@@ -353,11 +353,25 @@ TEST_F(XlsCellStore, FormulaRecordsRoundTrip)
 {
     using F = TXLSFormulaHelper;
     std::vector<F> formulas;
+    // Readers stage every formula in one helper, reset in between: what it
+    // holds after Reset must be what a fresh helper holds.
+    F staged;
     auto add = [&](auto setup) {
         F f;
         f.Col = static_cast<int>(formulas.size());
         f.Row = 3;
         setup(f);
+        staged.Reset();
+        staged.Col = f.Col;
+        staged.Row = 3;
+        setup(staged);
+        EXPECT_EQ(std::tie(staged.Format, staged.Form, staged.Anchor, staged.Area, staged.Table, staged.Text,
+                           staged.Compiled, staged.IsCompiled, staged.ResultKind, staged.ResultText, staged.ResultByte,
+                           staged.ResultNotes),
+                  std::tie(f.Format, f.Form, f.Anchor, f.Area, f.Table, f.Text, f.Compiled, f.IsCompiled, f.ResultKind,
+                           f.ResultText, f.ResultByte, f.ResultNotes))
+            << f.Col;
+        EXPECT_EQ(staged.ResultNumber, f.ResultNumber) << f.Col;
         formulas.push_back(f);
     };
     add([](F& f) { f.SetText(u"SUM(A1:A3)"); f.SetResultNumber(6.25); });
@@ -580,6 +594,42 @@ TEST_F(XlsCellStore, IterationVisitsRowsThenColumnsAndClearEmptiesTheStore)
     EXPECT_EQ(Store.UsedRange(), TXLSUsedRange{});
     Store.StoreNumber(1, 1, 5);
     EXPECT_EQ(Store.GetNumber(Find(1, 1)), 5);
+}
+
+TEST_F(XlsCellStore, RunsYieldTheNumbersTheirCellsHold)
+{
+    // Two cells of each storage form, with and without a format, then a
+    // text and a formula that yield no numbers.
+    const double values[] = {-5, 7, -300, 30000, 1e9, -2e9, 12.5, -0.25, 1.2345, -3.0001, 1.0 / 3, 1e300};
+    int col = 0;
+    for (const double v : values) {
+        Store.StoreNumber(col++, 2, v);
+        Store.StoreNumber(col++, 2, v);
+        Store.StoreNumber(col++, 2, v, 7);
+    }
+    Store.StoreDateNumber(col++, 2, 45657.5);
+    Store.StoreText(col++, 2, u"x");
+    TXLSFormulaHelper f;
+    f.Col = col++;
+    f.Row = 2;
+    f.SetResultNumber(3);
+    Store.StoreFormula(f);
+
+    std::vector<double> byRuns, byCells;
+    int cells = 0;
+    Store.ForEachRun([&](int row, const TXLSCellRun& run) {
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(run.FirstCol, cells);
+        cells += run.Cols;
+        Store.ForEachNumber(run, [&](double v) { byRuns.push_back(v); });
+    });
+    Store.ForEachCellRef([&](int, int, const TXLSCellRef& ref) {
+        if (Store.CellKind(ref) == ckNumber)
+            byCells.push_back(Store.GetNumber(ref));
+    });
+    EXPECT_EQ(cells, col);
+    EXPECT_EQ(byRuns.size(), 3 * std::size(values) + 1);
+    EXPECT_EQ(byRuns, byCells);
 }
 
 // ---- Randomised comparison with a map of the cells put in

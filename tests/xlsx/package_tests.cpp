@@ -170,6 +170,34 @@ TEST(XlsxCells, RowAttributesAndRichSharedStrings) {
     EXPECT_EQ(font.Height, 220);
 }
 
+TEST(XlsxCells, EachRichItemStartsItsRunsAfresh) {
+    // The runs of one item must not leak their texts, fonts or properties
+    // into the runs of the next, which may have fewer of them.
+    const std::string sst =
+        "<sst><si><r><rPr><rFont val=\"Noto Sans\"/><b/><sz val=\"14\"/></rPr><t>x</t></r>"
+        "<r><rPr><i/><rFont val=\"&#23435;\xE4\xBD\x93\"/></rPr><t>y</t></r><r><t>z</t></r></si>"
+        "<si><r><t>a</t></r><r><rPr><sz val=\"11\"/></rPr><t>b</t></r></si></sst>";
+    const auto read = Read(TTestPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", sst));
+    const TXLSSharedStrings& strings = read->Data.Strings;
+    const auto font = [&](int item, std::size_t run) { return read->Data.Fonts.at(strings.GetRuns(item)[run].Font); };
+    EXPECT_EQ(strings.GetString(0), u"xyz");
+    ASSERT_EQ(strings.GetRuns(0).size(), 3u);
+    EXPECT_EQ(font(0, 0).Name, u"Noto Sans");
+    EXPECT_EQ(font(0, 0).Weight, 700);
+    EXPECT_EQ(font(0, 0).Height, 280);
+    EXPECT_EQ(font(0, 1).Name, u"宋体");
+    EXPECT_TRUE(font(0, 1).Italic);
+    EXPECT_EQ(font(0, 2).Name, u"");
+    EXPECT_EQ(font(0, 2).Weight, 400);
+    EXPECT_EQ(strings.GetString(1), u"ab");
+    ASSERT_EQ(strings.GetRuns(1).size(), 1u); // its first run has no properties
+    EXPECT_EQ(strings.GetRuns(1)[0].FirstChar, 1);
+    EXPECT_EQ(font(1, 0).Name, u"");
+    EXPECT_EQ(font(1, 0).Weight, 400);
+    EXPECT_FALSE(font(1, 0).Italic);
+    EXPECT_EQ(font(1, 0).Height, 220);
+}
+
 TEST(XlsxCells, TextsReadAsExcelReadsThem) {
     // Escapes, line ends, blanks at the ends of a <t>, a direct text before
     // runs; in shared strings, inline strings and values.
