@@ -139,12 +139,18 @@ protected:
         std::vector<std::string> all{"--db", db};
         all.insert(all.end(), args.begin(), args.end());
         const fs::path program = fs::path(VENNARA_BIN_DIR) / CliName;
-        const int code = RunProgram(program, all, dir / "out.txt", dir / "err.txt");
-        return {code, ReadAll(dir / "out.txt"), ReadAll(dir / "err.txt")};
+        // Files of their own for each run: under wine a finished program's
+        // handles may close a moment after it ends, and a file still held
+        // could not be made again for the next run.
+        const std::string number = std::to_string(++runs);
+        const fs::path out = dir / ("out" + number + ".txt"), err = dir / ("err" + number + ".txt");
+        const int code = RunProgram(program, all, out, err);
+        return {code, ReadAll(out), ReadAll(err)};
     }
 
     fs::path dir;
     std::string db;
+    int runs = 0;
 };
 
 std::string Sample(const char* name)
