@@ -53,6 +53,9 @@ std::wstring Quote(const std::string& utf8)
 // Runs the program with these arguments, its standard output and error going
 // to the two files, and answers its exit code. No shell in between: the
 // arguments reach the program as UTF-16, whatever the ANSI code page.
+// Under wine, with other tests starting programs at the same time, a start
+// now and then fails or never gets going (exit code 255, or no end); the
+// program itself never answers 255, so such a run is tried again.
 int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& out, const fs::path& err)
 {
     std::wstring commandLine = Quote(PathToUtf8(program));
@@ -63,25 +66,33 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args, co
         return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     };
-    HANDLE outFile = create(out);
-    HANDLE errFile = create(err);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = outFile;
-    startup.hStdError = errFile;
-    PROCESS_INFORMATION process{};
     DWORD code = 255;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    for (int attempt = 0; attempt < 3 && code == 255; ++attempt) {
+        HANDLE outFile = create(out);
+        HANDLE errFile = create(err);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = outFile;
+        startup.hStdError = errFile;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &process)) {
+            if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+                GetExitCodeProcess(process.hProcess, &code);
+            else
+                TerminateProcess(process.hProcess, 255);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        } else {
+            const std::string failure = "CreateProcessW failed: " + std::to_string(GetLastError()) + "\n";
+            DWORD written = 0;
+            WriteFile(errFile, failure.data(), static_cast<DWORD>(failure.size()), &written, nullptr);
+        }
+        CloseHandle(outFile);
+        CloseHandle(errFile);
     }
-    CloseHandle(outFile);
-    CloseHandle(errFile);
     return static_cast<int>(code);
 }
 #else
