@@ -54,3 +54,26 @@ year_month_day Today()
     return year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
            day{static_cast<unsigned>(local.tm_mday)};
 }
+
+std::optional<int> WorkbookDayOf(std::chrono::year_month_day date, bool date1904)
+{
+    using namespace std::chrono;
+    if (date1904) {
+        const int day = (sys_days(date) - sys_days(1904y / January / 1)).count();
+        return day >= 0 ? std::optional<int>(day) : std::nullopt;
+    }
+    int day = (sys_days(date) - sys_days(1899y / December / 30)).count();
+    if (day < 61)
+        --day;
+    return day >= 1 ? std::optional<int>(day) : std::nullopt;
+}
+
+std::optional<std::chrono::year_month_day> WorkbookDateOf(int day, bool date1904)
+{
+    using namespace std::chrono;
+    if (date1904)
+        return day >= 0 ? std::optional<year_month_day>(sys_days(1904y / January / 1) + days(day)) : std::nullopt;
+    if (day < 1 || day == 60)
+        return std::nullopt;
+    return year_month_day(sys_days(1899y / December / 30) + days(day < 60 ? day + 1 : day));
+}

@@ -2,11 +2,11 @@
 
 #include "util/amount.h"
 #include "util/columns.h"
+#include "util/dates.h"
 #include "util/labeltext.h"
 #include "wizard/messagelist.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 
 bool TCheckReport::HasProblems() const
@@ -58,24 +58,17 @@ bool IsErrorText(const std::string& text)
     return false;
 }
 
-// "2024-12-31" for the workbook's day number 45657: in the 1900 system days
-// since 1899-12-30, as Excel counts them from March 1900 on (day 60 being the
-// 1900-02-29 it counts although it never was); in the 1904 system days since
-// 1904-01-01. "" outside years 1900 (1904) to 9999.
+// "2024-12-31" for the workbook's day number 45657 (util/dates.h), and
+// "1900-02-29", as Excel shows it, for day 60 of the 1900 system; "" outside
+// years 1900 (1904) to 9999.
 std::string DateText(double serial, bool date1904)
 {
-    using namespace std::chrono;
     if (!(serial >= (date1904 ? 0 : 1) && serial < (date1904 ? 2957004 : 2958466)))
         return {};
     const int day = static_cast<int>(serial);
     if (!date1904 && day == 60)
         return "1900-02-29";
-    const year_month_day date{date1904 ? sys_days{1904y / January / 1} + days{day}
-                                       : sys_days{1899y / December / 30} + days{day < 60 ? day + 1 : day}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
+    return FormatDate(*WorkbookDateOf(day, date1904));
 }
 
 }  // namespace

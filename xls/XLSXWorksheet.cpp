@@ -5,6 +5,7 @@
 #include "xls/XLSXSharedStrings.h"
 
 #include <util/columns.h>
+#include <util/dates.h>
 #include <util/utf.h>
 
 #include <algorithm>
@@ -97,15 +98,9 @@ std::optional<double> SerialDate(std::string_view text, bool date1904) {
         if (!y || !d) return std::nullopt;
         const year_month_day date{year(static_cast<int>(*y)), month(*m), day(*d)};
         if (!date.ok()) return std::nullopt;
-        const auto since = [&date](year_month_day first) { return (sys_days(date) - sys_days(first)).count(); };
-        if (date1904) {
-            days = static_cast<double>(since(1904y / January / 1));
-            if (days < 0) return std::nullopt;
-        } else {
-            days = static_cast<double>(since(1899y / December / 30));
-            if (days < 61) --days;
-            if (days < 1) return std::nullopt;
-        }
+        const std::optional<int> number = WorkbookDayOf(date, date1904);
+        if (!number) return std::nullopt;
+        days = *number;
         if (at == text.size()) return days;
         if (!skip('T')) return std::nullopt;
     }

@@ -122,6 +122,23 @@ TEST(ParseBaseBt, HeaderCells)
     }
 }
 
+TEST(WorkbookDays, BothDateSystemsAndExcelsLeapDay)
+{
+    const std::tuple<year_month_day, bool, int> cases[] = {
+        {1900y / January / 1, false, 1},   {1900y / February / 28, false, 59}, {1900y / March / 1, false, 61},
+        {2024y / December / 31, false, 45657}, {1904y / January / 1, true, 0},  {2024y / December / 31, true, 44195},
+    };
+    for (const auto& [date, date1904, day] : cases) {
+        EXPECT_EQ(WorkbookDayOf(date, date1904), day) << day;
+        EXPECT_EQ(WorkbookDateOf(day, date1904), date) << day;
+    }
+    EXPECT_EQ(WorkbookDayOf(1899y / December / 31, false), std::nullopt);
+    EXPECT_EQ(WorkbookDayOf(1903y / December / 31, true), std::nullopt);
+    EXPECT_EQ(WorkbookDateOf(60, false), std::nullopt);  // Excel's 1900-02-29 was no day
+    EXPECT_EQ(WorkbookDateOf(0, false), std::nullopt);
+    EXPECT_EQ(WorkbookDateOf(-1, true), std::nullopt);
+}
+
 TEST(DelimitedItem, PicksItemOrThrows)
 {
     EXPECT_EQ(DelimitedItem("a$b$c", 1), "a");
