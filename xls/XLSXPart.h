@@ -134,6 +134,7 @@ public:
         if (Skipped > 0 || !TextChildRead(Stack.back(), element, child, text))
             TXMLHandler::TextChild(element, child, text);
     }
+    std::size_t RawElements(std::string_view bytes) final { return Skipped == 0 ? RawRead(Stack.back(), bytes) : 0; }
 
     // An element the reader does not know: warned about, skipped.
     std::optional<TXLSXNode> Unknown(const TXMLElement& element) const;
@@ -147,6 +148,9 @@ protected:
     // An element with one child of text alone, read in one step instead of
     // its events; false when it is left to them.
     virtual bool TextChildRead(TXLSXNode, const TXMLElement&, const TXMLElement&, const TXMLText&) { return false; }
+    // Whole children of parent read straight from the document's bytes, as
+    // TXMLHandler::RawElements; none by default.
+    virtual std::size_t RawRead(TXLSXNode, std::string_view) { return 0; }
 
 private:
     const TXLSXWarning& Warning;

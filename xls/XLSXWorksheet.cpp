@@ -9,6 +9,7 @@
 #include <util/utf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -293,6 +294,75 @@ private:
         return true;
     }
 
+    // Cells written in the plainest form, as nearly all are, read straight
+    // from the document's bytes: <c ...>, then <f ...>formula</f> or
+    // <f .../>, then <v>value</v>, each optional, and </c>; or <c .../>.
+    // A cell written any other way ends the run and is left to the reader.
+    std::size_t RawRead(TXLSXNode parent, std::string_view bytes) override {
+        if (parent != TXLSXNode::Row) return 0;
+        TXMLRawCursor cursor(bytes);
+        const char* read = cursor.Position();
+        for (;;) {
+            cursor.SkipBlanks();
+            if (!RawCell(cursor)) break;
+            read = cursor.Position();
+        }
+        return static_cast<std::size_t>(read - bytes.data());
+    }
+
+    // One cell, stored once all of it has been read. The cursor moves past it
+    // then, and only then; read through a copy, which stays in registers.
+    bool RawCell(TXMLRawCursor& at) {
+        TXMLRawCursor cursor = at;
+        if (!cursor.Open("c")) return false;
+        TXMLAttribute attribute, r, s, t;
+        while (cursor.Attribute(attribute)) {
+            if (attribute.Local.size() != 1) continue;
+            switch (attribute.Local[0]) {
+            case 'r': r = r.Local.empty() ? attribute : r; break;
+            case 's': s = s.Local.empty() ? attribute : s; break;
+            case 't': t = t.Local.empty() ? attribute : t; break;
+            default: break;
+            }
+        }
+        std::optional<std::string_view> formula, value;
+        bool empty = false;
+        if (!cursor.Close(empty) || !(empty || RawCellContent(cursor, formula, value))) return false;
+        const auto given = [](const TXMLAttribute& a) { return a.Local.empty() ? nullptr : &a; };
+        BeginCell(given(r), given(s), given(t));
+        if (formula) {
+            BeginFormula(RawFormulaTag.Element());
+            XMLAppendText({*formula, true}, FormulaText);
+        }
+        if (value) {
+            HasValue = true;
+            if (XMLIsLiteral(*value)) ValueText = *value;
+            else AppendValue({*value, true});
+        }
+        StoreCell();
+        at = cursor;
+        return true;
+    }
+
+    // What follows a cell's start tag up to its end tag. The formula's start
+    // tag is kept in RawFormulaTag.
+    bool RawCellContent(TXMLRawCursor& cursor, std::optional<std::string_view>& formula,
+                        std::optional<std::string_view>& value) {
+        std::string_view text;
+        if (!cursor.Plain("v")) {
+            if (cursor.EndTag("c")) return true;
+            if (!cursor.StartTag(RawFormulaTag) || !XMLNameIs(RawFormulaTag.Name, "f") ||
+                !(RawFormulaTag.Empty || (cursor.Text(text) && cursor.EndTag("f"))))
+                return false;
+            formula = text;
+            if (cursor.EndTag("c")) return true;
+            if (!cursor.StartTag(RawValueTag) || !XMLNameIs(RawValueTag.Name, "v") || RawValueTag.Empty) return false;
+        }
+        if (!cursor.Text(text) || !cursor.EndTag("v") || !cursor.EndTag("c")) return false;
+        value = text;
+        return true;
+    }
+
     void AppendValue(const TXMLText& text) {
         XMLAppendText(text, Value);
         ValueText = Value;
@@ -322,6 +392,8 @@ private:
             ++RowIndex;
         }
         LastCol = -1;
+        const auto [digitsEnd, ec] = std::to_chars(RowDigits, RowDigits + sizeof RowDigits, RowIndex + 1);
+        RowDigitCount = static_cast<std::size_t>(digitsEnd - RowDigits);
         RowAttributes = TXLSRowAttributes();
         RowAttributes.Format = XLSXParseStyle(e.Attribute("s"));
         const auto flag = [&e](std::string_view name, std::uint8_t bit) -> std::uint8_t {
@@ -339,9 +411,25 @@ private:
         RowAttributes.OutlineLevel = static_cast<std::uint8_t>(outline ? std::min<std::uint64_t>(*outline, 7) : 0);
     }
 
+    // A cell reference into Col and Row; most name the row being read,
+    // whose number is then matched as text.
+    bool ParseCellRefInRow(std::string_view text) {
+        unsigned c = 0;
+        std::size_t letters = 0;
+        for (unsigned letter; letters < text.size() && letters < 4 &&
+                              (letter = static_cast<unsigned>((text[letters] | 0x20) - 'a')) < 26;
+             ++letters)
+            c = c * 26 + letter + 1;
+        if (letters == 0 || letters > 3 || c - 1 > static_cast<unsigned>(XLSMaxCol) ||
+            text.substr(letters) != std::string_view(RowDigits, RowDigitCount))
+            return ParseCellRef(text, Col, Row);
+        Col = static_cast<int>(c - 1);
+        Row = RowIndex;
+        return true;
+    }
+
     void EndRow() { Store.SetRowAttributes(RowIndex, RowAttributes); }
 
-    // A cell without r takes the column after the row's previous cell.
     void BeginCell(const TXMLElement& e) {
         // r, s and t in one pass: this runs for every cell of the sheet.
         const TXMLAttribute *r = nullptr, *s = nullptr, *t = nullptr;
@@ -354,8 +442,14 @@ private:
             default: break;
             }
         }
+        BeginCell(r, s, t);
+    }
+
+    // A cell of the given reference, style and type attributes. A cell
+    // without r takes the column after the row's previous cell.
+    void BeginCell(const TXMLAttribute* r, const TXMLAttribute* s, const TXMLAttribute* t) {
         if (r) {
-            if (!ParseCellRef(r->Raw, Col, Row))
+            if (!ParseCellRefInRow(r->Raw))
                 throw EXLSError("Invalid cell reference \"" + XMLValue(*r) + "\" in " + PartName);
         } else {
             Row = std::max(RowIndex, 0);
@@ -598,6 +692,8 @@ private:
     // The row being read.
     int RowIndex = -1;
     int LastCol = -1;
+    char RowDigits[8] = {}; // RowIndex + 1 as text
+    std::size_t RowDigitCount = 0;
     TXLSRowAttributes RowAttributes;
 
     // The cell being read.
@@ -618,6 +714,7 @@ private:
     std::uint8_t TableOptions = 0;
 
     TXLSFormulaHelper Formula;
+    TXMLRawTag RawCellTag, RawFormulaTag, RawValueTag; // of a cell read from the bytes
     TFormulaAreas Areas;
     std::unordered_map<std::uint64_t, TSharedFormula> Shared;
 };

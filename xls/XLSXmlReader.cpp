@@ -9,8 +9,6 @@
 #include <util/ascii.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -19,58 +17,21 @@ constexpr std::size_t ReadChunk = 65536;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The class of each byte inside a name: 0 continues it, 1 ends it (blanks,
-// "/", ">", "=", "?" and "<"), 2 is the colon between prefix and local part.
-constexpr auto NameBytes = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (unsigned char c : std::string_view(" \t\r\n/>=?<")) classes[c] = 1;
-    classes[':'] = 2;
-    return classes;
-}();
-
-// The blanks, as a table: one load instead of four comparisons per byte.
-constexpr auto Blanks = [] {
-    std::array<bool, 256> blanks{};
-    for (unsigned char c : std::string_view(" \t\r\n")) blanks[c] = true;
-    return blanks;
-}();
+// The scanners of the header over the buffer's bytes.
+inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, char c) {
+    return reinterpret_cast<const std::uint8_t*>(
+        XMLFindByte(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
+}
+inline const std::uint8_t* FindQuote(const std::uint8_t* from, const std::uint8_t* to, char c) {
+    return reinterpret_cast<const std::uint8_t*>(
+        XMLFindQuote(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
+}
 
 // FNV-1a: end tags are matched against their start tags by the hash of the name.
 std::uint64_t NameHash(std::string_view name) {
     std::uint64_t hash = 0xCBF29CE484222325u;
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
     return hash;
-}
-
-// The first c in [from, to), or null. The first byte is looked at by hand,
-// which settles the search for the next "<" right after a tag; the rest goes
-// to memchr, which compares a vector of bytes at a time.
-inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-    if (from == to) return nullptr;
-    if (*from == c) return from;
-    ++from;
-    return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
-}
-
-// The same for the quote that ends an attribute value: values are mostly a
-// few bytes long ("B5", "s"), so the first eight are looked at in one word
-// (on a little-endian machine, where the lowest byte comes first; by hand
-// elsewhere and near the end). A byte equal to c is a zero byte of word ^ c
-// repeated; the lowest flag of (x - 0x01..) & ~x & 0x80.. marks the first one.
-inline const std::uint8_t* FindQuote(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    if (std::endian::native == std::endian::little && to - from >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from, sizeof word);
-        const std::uint64_t x = word ^ (ones * c);
-        if (const std::uint64_t found = (x - ones) & ~x & (ones << 7)) return from + (std::countr_zero(found) >> 3);
-        from += 8;
-    } else {
-        const std::uint8_t* const handEnd = to - from > 8 ? from + 8 : to;
-        for (; from < handEnd; ++from)
-            if (*from == c) return from;
-    }
-    return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
 // Equality of n bytes, by hand: the names compared are a few bytes long,
@@ -139,6 +100,22 @@ void TXMLHandler::TextChild(const TXMLElement& element, const TXMLElement& child
     if (!text.Bytes.empty()) Characters(text);
     EndElement();
     EndElement();
+}
+
+std::size_t TXMLHandler::RawElements(std::string_view) { return 0; }
+
+// ---- TXMLRawCursor ----
+
+bool TXMLRawCursor::StartTag(TXMLRawTag& tag) {
+    if (End - At < 2 || At[0] != '<') return false;
+    const char* p = At + 1;
+    while (p < End && XMLNameBytes[static_cast<std::uint8_t>(*p)] == 0) ++p;
+    if (p == At + 1 || At[1] == '!') return false;
+    tag.Name = std::string_view(At + 1, static_cast<std::size_t>(p - At - 1));
+    At = p;
+    for (tag.Count = 0; tag.Count < TXMLRawTag::MaxAttributes && Attribute(tag.Attributes[tag.Count]); ++tag.Count) {
+    }
+    return Close(tag.Empty);
 }
 
 void XMLAppendLiteral(std::string_view raw, std::string& out) {
@@ -244,6 +221,11 @@ void TXMLReader::Parse(const TXMLSource& source, TXMLHandler& handler) {
         if (at > Pos && Depth > 0)
             handler.Characters({std::string_view(reinterpret_cast<const char*>(Buffer.data() + Pos), at - Pos), true});
         Pos = at;
+        if (Depth > 0) {
+            const std::size_t read = handler.RawElements({reinterpret_cast<const char*>(Buffer.data() + Pos), End - Pos});
+            Pos += read;
+            if (read > 0) continue;
+        }
         if (Markup(handler) == TStep::NeedMore && !Fill(source)) throw EXLSError("Unexcpected end of file in XML");
     }
 }
@@ -442,7 +424,7 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const char quote = chars[i];
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
         ++i;
-        const std::uint8_t* close = FindQuote(bytes + i, bytes + end, static_cast<std::uint8_t>(quote));
+        const std::uint8_t* close = FindQuote(bytes + i, bytes + end, quote);
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - bytes);
         attribute.Raw = std::string_view(chars + i, closePos - i);
@@ -460,14 +442,14 @@ std::size_t TXMLReader::SplitName(std::size_t i, std::string_view& prefix, std::
     const char* const text = reinterpret_cast<const char*>(bytes);
     const std::size_t end = End;
     const std::size_t start = i;
-    while (i < end && NameBytes[bytes[i]] == 0) ++i;
-    if (i == end || NameBytes[bytes[i]] == 1) {
+    while (i < end && XMLNameBytes[bytes[i]] == 0) ++i;
+    if (i == end || XMLNameBytes[bytes[i]] == 1) {
         prefix = {};
         local = {text + start, i - start};
         return i;
     }
     const std::size_t colon = i;
-    for (++i; i < end && NameBytes[bytes[i]] != 1; ++i) {
+    for (++i; i < end && XMLNameBytes[bytes[i]] != 1; ++i) {
     }
     prefix = {text + start, colon - start};
     local = {text + colon + 1, i - colon - 1};
@@ -477,13 +459,13 @@ std::size_t TXMLReader::SplitName(std::size_t i, std::string_view& prefix, std::
 std::size_t TXMLReader::NameEnd(std::size_t i) const {
     const std::uint8_t* const bytes = Buffer.data();
     const std::size_t end = End;
-    while (i < end && NameBytes[bytes[i]] != 1) ++i;
+    while (i < end && XMLNameBytes[bytes[i]] != 1) ++i;
     return i;
 }
 
 std::size_t TXMLReader::SkipBlanks(std::size_t i) const {
     const std::uint8_t* const bytes = Buffer.data();
     const std::size_t end = End;
-    while (i < end && Blanks[bytes[i]]) ++i;
+    while (i < end && XMLBlanks[bytes[i]]) ++i;
     return i;
 }

@@ -19,8 +19,11 @@
 // tags and the document must close every element it opens.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -70,6 +73,171 @@ public:
     // stands for (the text only when not empty); a handler may take it in
     // one step.
     virtual void TextChild(const TXMLElement& element, const TXMLElement& child, const TXMLText& text);
+    // Elements the handler reads from the document's bytes itself (with a
+    // TXMLRawCursor): offered the buffer from each markup inside the root
+    // on, it returns how many bytes of whole elements, and blanks between
+    // them, it has read. 0, as by default, leaves the markup to the reader.
+    virtual std::size_t RawElements(std::string_view bytes);
+};
+
+// The class of each byte inside a name: 0 continues it, 1 ends it (blanks,
+// "/", ">", "=", "?" and "<"), 2 is the colon between prefix and local part.
+inline constexpr auto XMLNameBytes = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned char c : std::string_view(" \t\r\n/>=?<")) classes[c] = 1;
+    classes[':'] = 2;
+    return classes;
+}();
+
+// The blanks, as a table: one load instead of four comparisons per byte.
+inline constexpr auto XMLBlanks = [] {
+    std::array<bool, 256> blanks{};
+    for (unsigned char c : std::string_view(" \t\r\n")) blanks[c] = true;
+    return blanks;
+}();
+
+// The first c in [from, to), or null. The first byte is looked at by hand,
+// which settles the search for the next "<" right after a tag; the rest goes
+// to memchr, which compares a vector of bytes at a time.
+inline const char* XMLFindByte(const char* from, const char* to, char c) {
+    if (from == to) return nullptr;
+    if (*from == c) return from;
+    ++from;
+    return from == to ? nullptr : static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+// The same for the quote that ends an attribute value: values are mostly a
+// few bytes long ("B5", "s"), so the first eight are looked at in one word
+// (on a little-endian machine, where the lowest byte comes first; by hand
+// elsewhere and near the end). A byte equal to c is a zero byte of word ^ c
+// repeated; the lowest flag of (x - 0x01..) & ~x & 0x80.. marks the first one.
+inline const char* XMLFindQuote(const char* from, const char* to, char c) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    if (std::endian::native == std::endian::little && to - from >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t x = word ^ (ones * static_cast<std::uint8_t>(c));
+        if (const std::uint64_t found = (x - ones) & ~x & (ones << 7)) return from + (std::countr_zero(found) >> 3);
+        from += 8;
+    } else {
+        const char* const handEnd = to - from > 8 ? from + 8 : to;
+        for (; from < handEnd; ++from)
+            if (*from == c) return from;
+    }
+    return from == to ? nullptr : static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+// A start tag as TXMLRawCursor reads it; Element() refers to it.
+struct TXMLRawTag {
+    static constexpr std::size_t MaxAttributes = 8;
+    std::string_view Name;
+    TXMLAttribute Attributes[MaxAttributes];
+    std::size_t Count = 0;
+    bool Empty = false; // written <name .../>
+    TXMLElement Element() const { return {{}, Name, {Attributes, Count}}; }
+};
+
+// Reads elements written in the plainest form straight from a document's
+// bytes, for a handler whose elements are nearly all so written (the cells
+// of a worksheet): a start tag of a name without prefix, each attribute
+// written name="value" (or 'value') after blanks; text without markup; an end
+// tag of the name alone. Every step reads what TXMLReader would read from the
+// same bytes; it returns false when they are written another way or end
+// first, and the caller then leaves the element to the reader. Inline: kept
+// on the caller's stack, the cursor lives in registers.
+class TXMLRawCursor {
+public:
+    explicit TXMLRawCursor(std::string_view bytes) : At(bytes.data()), End(bytes.data() + bytes.size()) {}
+    const char* Position() const { return At; }
+
+    void SkipBlanks() {
+        const char* p = At;
+        while (p < End && XMLBlanks[static_cast<std::uint8_t>(*p)]) ++p;
+        At = p;
+    }
+
+    // "<name" followed by a blank or the tag's end: a start tag of that name
+    // begins, its attributes follow.
+    bool Open(std::string_view name) {
+        const std::size_t length = name.size() + 2;
+        if (static_cast<std::size_t>(End - At) < length || At[0] != '<' ||
+            XMLNameBytes[static_cast<std::uint8_t>(At[length - 1])] != 1 || !Holds(At + 1, name))
+            return false;
+        At += length - 1;
+        return true;
+    }
+
+    // The next attribute of the tag begun, after blanks; false when none
+    // follows, the cursor then after the blanks.
+    bool Attribute(TXMLAttribute& attribute) {
+        const char* p = At;
+        if (p == End || !XMLBlanks[static_cast<std::uint8_t>(*p)]) return false;
+        do ++p;
+        while (p < End && XMLBlanks[static_cast<std::uint8_t>(*p)]);
+        At = p;
+        while (p < End && XMLNameBytes[static_cast<std::uint8_t>(*p)] == 0) ++p;
+        if (p == At || End - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+        const char* const close = XMLFindQuote(p + 2, End, p[1]);
+        if (!close) return false;
+        attribute.Prefix = {};
+        attribute.Local = std::string_view(At, static_cast<std::size_t>(p - At));
+        attribute.Raw = std::string_view(p + 2, static_cast<std::size_t>(close - p - 2));
+        At = close + 1;
+        return true;
+    }
+
+    // "<name>": a start tag of that name without attributes.
+    bool Plain(std::string_view name) {
+        const std::size_t length = name.size() + 2;
+        if (static_cast<std::size_t>(End - At) < length || At[0] != '<' || At[length - 1] != '>' || !Holds(At + 1, name))
+            return false;
+        At += length;
+        return true;
+    }
+
+    // The end of the tag begun, after its attributes and blanks: ">", or
+    // "/>" for an empty element.
+    bool Close(bool& empty) {
+        SkipBlanks();
+        if (At == End) return false;
+        empty = *At == '/';
+        if (empty && (End - At < 2 || At[1] != '>')) return false;
+        if (!empty && *At != '>') return false;
+        At += empty ? 2 : 1;
+        return true;
+    }
+
+    bool StartTag(TXMLRawTag& tag);
+
+    // The text up to the next markup, entity references not decoded.
+    bool Text(std::string_view& text) {
+        const char* const lt = XMLFindByte(At, End, '<');
+        if (!lt) return false;
+        text = std::string_view(At, static_cast<std::size_t>(lt - At));
+        At = lt;
+        return true;
+    }
+
+    bool EndTag(std::string_view name) {
+        const std::size_t length = name.size() + 3;
+        if (static_cast<std::size_t>(End - At) < length || At[0] != '<' || At[1] != '/' || At[length - 1] != '>' ||
+            !Holds(At + 2, name))
+            return false;
+        At += length;
+        return true;
+    }
+
+private:
+    // Whether name stands at p, byte by byte: names here are a letter or
+    // two, too short for a library call.
+    static bool Holds(const char* p, std::string_view name) {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (p[i] != name[i]) return false;
+        return true;
+    }
+
+    const char* At;
+    const char* End;
 };
 
 // Equality of names; inline, so that a comparison with a literal of a few
@@ -93,8 +261,33 @@ void XMLAppendDecoded(std::string_view raw, std::string& out);
 void XMLAppendLiteral(std::string_view raw, std::string& out);
 void XMLAppendText(const TXMLText& text, std::string& out);
 // Whether raw decodes to itself: no reference and no CR in it. Inline: a
-// sheet asks it of every value.
+// sheet asks it of every value. From four bytes on, the bytes are looked at
+// in words of eight (the last word, and two halves of one below eight, may
+// overlap): a byte equal to c is a zero byte of word ^ c repeated, and
+// (x - 0x01..) & ~x & 0x80.. is not zero exactly when x has a zero byte.
 inline bool XMLIsLiteral(std::string_view raw) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const auto special = [](std::uint64_t word) {
+        const std::uint64_t amp = word ^ (ones * '&'), cr = word ^ (ones * '\r');
+        return (((amp - ones) & ~amp) | ((cr - ones) & ~cr)) & (ones << 7);
+    };
+    const char* const p = raw.data();
+    const std::size_t n = raw.size();
+    if (n >= 8) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (special(word)) return false;
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        return !special(word);
+    }
+    if (n >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        return !special(std::uint64_t{head} | std::uint64_t{tail} << 32);
+    }
     for (const char c : raw)
         if (c == '&' || c == '\r') return false;
     return true;

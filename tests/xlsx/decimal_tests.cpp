@@ -59,7 +59,9 @@ TEST(Decimal, RandomLongDecimalsMatchTheGeneralParser) {
 }
 
 TEST(Decimal, RefusesWhatIsNoNumber) {
-    for (const char* text : {"", "-", ".", "+1", " 1", "1 ", "1.2.3", "1e", "0x10", "1,5", "--1", "12a"}) {
+    for (const char* text : {"", "-", ".", "+1", " 1", "1 ", "1.2.3", "1e", "0x10", "1,5", "--1", "12a",
+                             // Bytes next to the digits in a run of eight read at once.
+                             "1234567/", "12345:78", "1234.5678901234:", "123456789012345\x80"}) {
         double value = 7;
         EXPECT_FALSE(XLSDecimalToDouble(text, value)) << text;
         EXPECT_EQ(value, 7) << text;

@@ -245,6 +245,51 @@ TEST(XlsxCells, TextsReadAsExcelReadsThem) {
     EXPECT_EQ(read->Data.Fonts.at(runs[0].Font).Weight, 700);
 }
 
+TEST(XlsxCells, CellsReadAlikeHoweverTheirTagsAreWritten) {
+    // The same cell, 12.5 in style 2, written as writers write it and in
+    // every other way XML allows; each in column A of its own row.
+    const std::string forms[] = {
+        "<c r=\"A1\" s=\"2\"><v>12.5</v></c>",
+        "<c r='A2' s='2'><v>12.5</v></c>",
+        "<c  r=\"A3\"\n\ts=\"2\" ><v>12.5</v></c>",
+        "<c s=\"2\" t=\"n\" r=\"A4\"><v>12.5</v></c>",
+        "<c r=\"A5\" s=\"2\" x14ac:dy=\"1\" cm=\"1\"><v>12.5</v></c>",
+        "<c r=\"A6\" s=\"2\"><v>1&#50;.5</v></c>",
+        "<c r=\"A7\" s=\"2\"><v xml:space=\"preserve\"> 12.5 </v></c>",
+        "<c r=\"A8\" s=\"2\"><v>12.5</v><extLst/></c>",
+        "<c r=\"A9\" s=\"2\"><v>12.5\r\n</v></c>",
+        "<c r=\"$A$10\" s=\"2\"><v>12.5</v></c>",
+        "<c r=\"A011\" s=\"2\"><v>12.5</v></c>",
+        "<c r=\"a12\" s=\"2\"><v>12.5</v></c>",
+        "<c r=\"A13\" s=\"2\" r=\"B13\" s=\"3\"><v>12.5</v></c>",
+        "<c r=\"A14\" s=\"2\"><f>1+1</f><v>12.5</v></c>",
+        "<c r=\"A15\" s=\"2\" t=\"n\"><f aca=\"false\">1+1</f><v>12.5</v></c>",
+        "<c r=\"A16\" s=\"2\"><v>12.5</v></c >",
+        "<c r=\"A17\" s=\"2\"><!-- note --><v>12.5</v></c>",
+        "<c r=\"A18\" s=\"2\"><v><![CDATA[12.5]]></v></c>",
+        "<c s=\"2\"><v>12.5</v></c>\n  <c s=\"2\"><v>12.5</v></c>",
+        "<c r=\"A20\" s=\"2\"><v>12.5</v></c><c r=\"B21\" s=\"2\"><v>12.5</v></c>",
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(forms); ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\">" + forms[i] + "</row>";
+    const auto read = Read(TTestPackage(rows));
+    const TXLSWorksheet& sheet = *read->Data.Worksheets.at(0);
+    const TXLSCellStore& store = sheet.Cells();
+    const auto expectCell = [&sheet, &store](int col, int row) {
+        const auto cell = store.FindCell(col, row);
+        ASSERT_TRUE(cell) << col << "," << row;
+        EXPECT_EQ(sheet.GetCellValue(col, row), TCellValue(12.5)) << col << "," << row;
+        EXPECT_EQ(store.GetFormat(*cell), 2) << col << "," << row;
+    };
+    for (int row = 0; row < static_cast<int>(std::size(forms)); ++row) expectCell(0, row);
+    expectCell(1, 18); // the second cell without a reference
+    expectCell(1, 20); // a cell naming a row other than its own
+    TXLSFormulaHelper formula;
+    ASSERT_TRUE(store.GetFormula(*store.FindCell(0, 14), formula));
+    EXPECT_EQ(formula.Text, u"1+1");
+}
+
 TEST(XlsxCells, DatesByStyleAndFormulasWithoutResults) {
     // Cell formats 0-7: General, built-in 14, a custom date, a custom
     // number, the built-in Chinese date 31, no number format, the built-in

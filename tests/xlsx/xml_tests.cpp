@@ -96,6 +96,23 @@ TEST(XlsxXml, TextsAndValuesDecodeEntitiesAndCharacterReferences) {
     EXPECT_EQ(Events("<t><![CDATA[a\r\nb\r&#13;]]></t>"), "S<t>a\nb\n&#13;/");
 }
 
+TEST(XlsxXml, LiteralTextsAreToldFromTextsToDecode) {
+    // Bytes next to "&" and CR in value, high bytes, and every length around
+    // the words of eight the test reads.
+    const std::string bytes = "%'\x0C\x0E\xE4\xB8\xAD" "9.x\xFF\x86 ";
+    for (std::size_t n = 0; n <= 24; ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += bytes[i % bytes.size()];
+        EXPECT_TRUE(XMLIsLiteral(text)) << n;
+        for (std::size_t at = 0; at < n; ++at)
+            for (const char special : {'&', '\r'}) {
+                std::string marked = text;
+                marked[at] = special;
+                EXPECT_FALSE(XMLIsLiteral(marked)) << n << " " << at;
+            }
+    }
+}
+
 TEST(XlsxXml, MalformedDocumentsFailWithTheirMessage) {
     struct TCase {
         std::string Document, Message;
