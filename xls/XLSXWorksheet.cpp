@@ -204,6 +204,14 @@ private:
         throw EXLSError(what + " in " + PartName + ", cell " + CellA1Name(Col, Row));
     }
 
+    [[noreturn, gnu::noinline]] void FailCellRef(const TXMLAttribute& r) const {
+        throw EXLSError("Invalid cell reference \"" + XMLValue(r) + "\" in " + PartName);
+    }
+
+    [[noreturn, gnu::noinline]] void FailCellBeyondLastColumn() const {
+        throw EXLSError("Cell without reference right of the last column in " + PartName + ", row " + std::to_string(Row + 1));
+    }
+
     [[noreturn, gnu::noinline]] void FailCellType(const TXMLAttribute& t) const {
         Fail("Unknown cell type \"" + XMLValue(t) + "\"");
     }
@@ -315,21 +323,11 @@ private:
     bool RawCell(TXMLRawCursor& at) {
         TXMLRawCursor cursor = at;
         if (!cursor.Open("c")) return false;
-        TXMLAttribute attribute, r, s, t;
-        while (cursor.Attribute(attribute)) {
-            if (attribute.Local.size() != 1) continue;
-            switch (attribute.Local[0]) {
-            case 'r': r = r.Local.empty() ? attribute : r; break;
-            case 's': s = s.Local.empty() ? attribute : s; break;
-            case 't': t = t.Local.empty() ? attribute : t; break;
-            default: break;
-            }
-        }
+        RawCellTag.Name = "c";
+        cursor.Attributes(RawCellTag);
         std::optional<std::string_view> formula, value;
-        bool empty = false;
-        if (!cursor.Close(empty) || !(empty || RawCellContent(cursor, formula, value))) return false;
-        const auto given = [](const TXMLAttribute& a) { return a.Local.empty() ? nullptr : &a; };
-        BeginCell(given(r), given(s), given(t));
+        if (!cursor.Close(RawCellTag.Empty) || !(RawCellTag.Empty || RawCellContent(cursor, formula, value))) return false;
+        BeginCell(RawCellTag.Element());
         if (formula) {
             BeginFormula(RawFormulaTag.Element());
             XMLAppendText({*formula, true}, FormulaText);
@@ -420,9 +418,11 @@ private:
                               (letter = static_cast<unsigned>((text[letters] | 0x20) - 'a')) < 26;
              ++letters)
             c = c * 26 + letter + 1;
-        if (letters == 0 || letters > 3 || c - 1 > static_cast<unsigned>(XLSMaxCol) ||
-            text.substr(letters) != std::string_view(RowDigits, RowDigitCount))
-            return ParseCellRef(text, Col, Row);
+        bool inRow = letters > 0 && letters <= 3 && c - 1 <= static_cast<unsigned>(XLSMaxCol) &&
+                     text.size() - letters == RowDigitCount;
+        // By hand: the digits are too few for a library call.
+        for (std::size_t i = 0; inRow && i < RowDigitCount; ++i) inRow = text[letters + i] == RowDigits[i];
+        if (!inRow) return ParseCellRef(text, Col, Row);
         Col = static_cast<int>(c - 1);
         Row = RowIndex;
         return true;
@@ -430,7 +430,7 @@ private:
 
     void EndRow() { Store.SetRowAttributes(RowIndex, RowAttributes); }
 
-    void BeginCell(const TXMLElement& e) {
+    [[gnu::always_inline]] void BeginCell(const TXMLElement& e) {
         // r, s and t in one pass: this runs for every cell of the sheet.
         const TXMLAttribute *r = nullptr, *s = nullptr, *t = nullptr;
         for (const TXMLAttribute& a : e.Attributes) {
@@ -449,13 +449,10 @@ private:
     // without r takes the column after the row's previous cell.
     void BeginCell(const TXMLAttribute* r, const TXMLAttribute* s, const TXMLAttribute* t) {
         if (r) {
-            if (!ParseCellRefInRow(r->Raw))
-                throw EXLSError("Invalid cell reference \"" + XMLValue(*r) + "\" in " + PartName);
+            if (!ParseCellRefInRow(r->Raw)) FailCellRef(*r);
         } else {
             Row = std::max(RowIndex, 0);
-            if (LastCol >= XLSMaxCol)
-                throw EXLSError("Cell without reference right of the last column in " + PartName + ", row " +
-                                std::to_string(Row + 1));
+            if (LastCol >= XLSMaxCol) FailCellBeyondLastColumn();
             Col = LastCol + 1;
         }
         LastCol = Col;

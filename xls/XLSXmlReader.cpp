@@ -113,8 +113,7 @@ bool TXMLRawCursor::StartTag(TXMLRawTag& tag) {
     if (p == At + 1 || At[1] == '!') return false;
     tag.Name = std::string_view(At + 1, static_cast<std::size_t>(p - At - 1));
     At = p;
-    for (tag.Count = 0; tag.Count < TXMLRawTag::MaxAttributes && Attribute(tag.Attributes[tag.Count]); ++tag.Count) {
-    }
+    Attributes(tag);
     return Close(tag.Empty);
 }
 

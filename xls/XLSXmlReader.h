@@ -195,6 +195,12 @@ public:
         return true;
     }
 
+    // The attributes of the tag begun into tag, up to its capacity.
+    void Attributes(TXMLRawTag& tag) {
+        for (tag.Count = 0; tag.Count < TXMLRawTag::MaxAttributes && Attribute(tag.Attributes[tag.Count]); ++tag.Count) {
+        }
+    }
+
     // The end of the tag begun, after its attributes and blanks: ">", or
     // "/>" for an empty element.
     bool Close(bool& empty) {

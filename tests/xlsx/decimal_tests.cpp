@@ -42,10 +42,12 @@ TEST(Decimal, MatchesTheGeneralParser) {
     for (const char* text : texts) EXPECT_EQ(Ours(text), Reference(text)) << text;
 }
 
-TEST(Decimal, RandomLongDecimalsMatchTheGeneralParser) {
+TEST(Decimal, RandomDecimalsMatchTheGeneralParser) {
     std::mt19937_64 random(20261213);
     for (int i = 0; i < 300000; ++i) {
-        const int digits = 14 + static_cast<int>(random() % 6); // 14 to 19
+        // Mostly 14 to 19 digits, where rounding is hard; the rest 1 to 13,
+        // which are read in words that end the text.
+        const int digits = i % 4 ? 14 + static_cast<int>(random() % 6) : 1 + static_cast<int>(random() % 13);
         std::string text = random() % 4 == 0 ? "-" : "";
         std::string number;
         for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + random() % 10);
