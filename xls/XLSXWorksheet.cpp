@@ -304,8 +304,9 @@ private:
 
     // Cells written in the plainest form, as nearly all are, read straight
     // from the document's bytes: <c ...>, then <f ...>formula</f> or
-    // <f .../>, then <v>value</v>, each optional, and </c>; or <c .../>.
-    // A cell written any other way ends the run and is left to the reader.
+    // <f .../>, then <v>value</v>, each optional, and </c>; <c .../>; or
+    // <c ...><is><t>text</t></is></c>. A cell written any other way ends the
+    // run and is left to the reader.
     std::size_t RawRead(TXLSXNode parent, std::string_view bytes) override {
         if (parent != TXLSXNode::Row) return 0;
         TXMLRawCursor cursor(bytes);
@@ -325,39 +326,59 @@ private:
         if (!cursor.Open("c")) return false;
         RawCellTag.Name = "c";
         cursor.Attributes(RawCellTag);
-        std::optional<std::string_view> formula, value;
-        if (!cursor.Close(RawCellTag.Empty) || !(RawCellTag.Empty || RawCellContent(cursor, formula, value))) return false;
+        TRawContent content;
+        if (!cursor.Close(RawCellTag.Empty) || !(RawCellTag.Empty || RawCellContent(cursor, content))) return false;
         BeginCell(RawCellTag.Element());
-        if (formula) {
+        if (content.Formula) {
             BeginFormula(RawFormulaTag.Element());
-            XMLAppendText({*formula, true}, FormulaText);
+            XMLAppendText({*content.Formula, true}, FormulaText);
         }
-        if (value) {
+        if (content.Value) {
             HasValue = true;
-            if (XMLIsLiteral(*value)) ValueText = *value;
-            else AppendValue({*value, true});
+            if (XMLIsLiteral(*content.Value)) ValueText = *content.Value;
+            else AppendValue({*content.Value, true});
+        }
+        if (content.Inline) {
+            HasInline = true;
+            Inline.BeginText(RawValueTag.Element(), false);
+            Inline.AppendText({*content.Inline, true});
+            Inline.EndText();
         }
         StoreCell();
         at = cursor;
         return true;
     }
 
-    // What follows a cell's start tag up to its end tag. The formula's start
-    // tag is kept in RawFormulaTag.
-    bool RawCellContent(TXMLRawCursor& cursor, std::optional<std::string_view>& formula,
-                        std::optional<std::string_view>& value) {
+    // The texts of a cell read from the bytes, as they stand there.
+    struct TRawContent {
+        std::optional<std::string_view> Formula, Value, Inline;
+    };
+
+    // What follows a cell's start tag up to its end tag: a value, a formula
+    // and its value, or an inline string of one text. The start tags of the
+    // formula and of the value or text are kept in RawFormulaTag and
+    // RawValueTag.
+    bool RawCellContent(TXMLRawCursor& cursor, TRawContent& content) {
         std::string_view text;
+        if (cursor.Plain("is")) {
+            if (!cursor.StartTag(RawValueTag) || !XMLNameIs(RawValueTag.Name, "t") ||
+                !(RawValueTag.Empty || (cursor.Text(text) && cursor.EndTag("t"))) || !cursor.EndTag("is") ||
+                !cursor.EndTag("c"))
+                return false;
+            content.Inline = text;
+            return true;
+        }
         if (!cursor.Plain("v")) {
             if (cursor.EndTag("c")) return true;
             if (!cursor.StartTag(RawFormulaTag) || !XMLNameIs(RawFormulaTag.Name, "f") ||
                 !(RawFormulaTag.Empty || (cursor.Text(text) && cursor.EndTag("f"))))
                 return false;
-            formula = text;
+            content.Formula = text;
             if (cursor.EndTag("c")) return true;
             if (!cursor.StartTag(RawValueTag) || !XMLNameIs(RawValueTag.Name, "v") || RawValueTag.Empty) return false;
         }
         if (!cursor.Text(text) || !cursor.EndTag("v") || !cursor.EndTag("c")) return false;
-        value = text;
+        content.Value = text;
         return true;
     }
 

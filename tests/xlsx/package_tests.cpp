@@ -288,6 +288,24 @@ TEST(XlsxCells, CellsReadAlikeHoweverTheirTagsAreWritten) {
     TXLSFormulaHelper formula;
     ASSERT_TRUE(store.GetFormula(*store.FindCell(0, 14), formula));
     EXPECT_EQ(formula.Text, u"1+1");
+
+    // Inline strings, one text or more, written plainly or not.
+    const std::pair<std::string, std::u16string> inlineForms[] = {
+        {"<is><t>a&#20013;b</t></is>", u"a中b"},
+        {"<is><t xml:space=\"preserve\"> a </t></is>", u" a "},
+        {"<is><t> a\r\n</t></is>", u"a"},
+        {"<is><t/></is>", u""},
+        {"<is><t>a</t><r><t>b</t></r></is>", u"ab"},
+        {"<is><t>a</t></is ><v>1</v>", u"a"},
+    };
+    std::string inlineRows;
+    for (std::size_t i = 0; i < std::size(inlineForms); ++i)
+        inlineRows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+                      "\" t=\"inlineStr\">" + inlineForms[i].first + "</c></row>";
+    const auto inlines = Read(TTestPackage(inlineRows));
+    for (std::size_t i = 0; i < std::size(inlineForms); ++i)
+        EXPECT_EQ(inlines->Data.Worksheets.at(0)->GetCellValue(0, static_cast<int>(i)), TCellValue(inlineForms[i].second))
+            << inlineForms[i].first;
 }
 
 TEST(XlsxCells, DatesByStyleAndFormulasWithoutResults) {
