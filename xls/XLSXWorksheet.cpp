@@ -321,7 +321,7 @@ private:
 
     // One cell, stored once all of it has been read. The cursor moves past it
     // then, and only then; read through a copy, which stays in registers.
-    bool RawCell(TXMLRawCursor& at) {
+    [[gnu::always_inline]] bool RawCell(TXMLRawCursor& at) {
         TXMLRawCursor cursor = at;
         if (!cursor.Open("c")) return false;
         RawCellTag.Name = "c";

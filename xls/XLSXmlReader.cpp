@@ -22,9 +22,9 @@ inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t
     return reinterpret_cast<const std::uint8_t*>(
         XMLFindByte(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
 }
-inline const std::uint8_t* FindQuote(const std::uint8_t* from, const std::uint8_t* to, char c) {
+inline const std::uint8_t* FindNear(const std::uint8_t* from, const std::uint8_t* to, char c) {
     return reinterpret_cast<const std::uint8_t*>(
-        XMLFindQuote(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
+        XMLFindNear(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
 }
 
 // FNV-1a: end tags are matched against their start tags by the hash of the name.
@@ -423,7 +423,7 @@ TXMLReader::TStep TXMLReader::Attributes(char closing, bool& empty) {
         const char quote = chars[i];
         if (quote != '"' && quote != '\'') SyntaxError("unquoted value of attribute \"" + std::string(name) + "\"");
         ++i;
-        const std::uint8_t* close = FindQuote(bytes + i, bytes + end, quote);
+        const std::uint8_t* close = FindNear(bytes + i, bytes + end, quote);
         if (!close) return TStep::NeedMore;
         const auto closePos = static_cast<std::size_t>(close - bytes);
         attribute.Raw = std::string_view(chars + i, closePos - i);

@@ -106,21 +106,23 @@ inline const char* XMLFindByte(const char* from, const char* to, char c) {
     return from == to ? nullptr : static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
-// The same for the quote that ends an attribute value: values are mostly a
-// few bytes long ("B5", "s"), so the first eight are looked at in one word
+// The same for a byte that mostly stands within a few bytes, as the quote
+// that ends an attribute value ("B5", "s") or the "<" that ends a cell's
+// value ("12.5"): the first sixteen are looked at in two words
 // (on a little-endian machine, where the lowest byte comes first; by hand
 // elsewhere and near the end). A byte equal to c is a zero byte of word ^ c
 // repeated; the lowest flag of (x - 0x01..) & ~x & 0x80.. marks the first one.
-inline const char* XMLFindQuote(const char* from, const char* to, char c) {
+inline const char* XMLFindNear(const char* from, const char* to, char c) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
-    if (std::endian::native == std::endian::little && to - from >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from, sizeof word);
-        const std::uint64_t x = word ^ (ones * static_cast<std::uint8_t>(c));
-        if (const std::uint64_t found = (x - ones) & ~x & (ones << 7)) return from + (std::countr_zero(found) >> 3);
-        from += 8;
+    if (std::endian::native == std::endian::little && to - from >= 16) {
+        for (int i = 0; i < 2; ++i, from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, sizeof word);
+            const std::uint64_t x = word ^ (ones * static_cast<std::uint8_t>(c));
+            if (const std::uint64_t found = (x - ones) & ~x & (ones << 7)) return from + (std::countr_zero(found) >> 3);
+        }
     } else {
-        const char* const handEnd = to - from > 8 ? from + 8 : to;
+        const char* const handEnd = to - from > 16 ? from + 16 : to;
         for (; from < handEnd; ++from)
             if (*from == c) return from;
     }
@@ -171,13 +173,24 @@ public:
     // follows, the cursor then after the blanks.
     bool Attribute(TXMLAttribute& attribute) {
         const char* p = At;
+        // A name of one letter after one space, as most in a sheet (r="A1"),
+        // without the loops.
+        if (End - p >= 5 && p[0] == ' ' && p[2] == '=' && p[3] == '"' && XMLNameBytes[static_cast<std::uint8_t>(p[1])] == 0) {
+            const char* const close = XMLFindNear(p + 4, End, '"');
+            if (!close) return false;
+            attribute.Prefix = {};
+            attribute.Local = std::string_view(p + 1, 1);
+            attribute.Raw = std::string_view(p + 4, static_cast<std::size_t>(close - p - 4));
+            At = close + 1;
+            return true;
+        }
         if (p == End || !XMLBlanks[static_cast<std::uint8_t>(*p)]) return false;
         do ++p;
         while (p < End && XMLBlanks[static_cast<std::uint8_t>(*p)]);
         At = p;
         while (p < End && XMLNameBytes[static_cast<std::uint8_t>(*p)] == 0) ++p;
         if (p == At || End - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'')) return false;
-        const char* const close = XMLFindQuote(p + 2, End, p[1]);
+        const char* const close = XMLFindNear(p + 2, End, p[1]);
         if (!close) return false;
         attribute.Prefix = {};
         attribute.Local = std::string_view(At, static_cast<std::size_t>(p - At));
@@ -217,7 +230,7 @@ public:
 
     // The text up to the next markup, entity references not decoded.
     bool Text(std::string_view& text) {
-        const char* const lt = XMLFindByte(At, End, '<');
+        const char* const lt = XMLFindNear(At, End, '<');
         if (!lt) return false;
         text = std::string_view(At, static_cast<std::size_t>(lt - At));
         At = lt;
