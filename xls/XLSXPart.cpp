@@ -29,6 +29,7 @@ unsigned UsableProcessors() {
 }  // namespace
 
 std::optional<TXLSXNode> TXLSXPartHandler::Unknown(const TXMLElement& element) const {
+    ++UnknownCount;
     if (Warning) {
         std::string name(element.Prefix);
         if (!name.empty()) name += ':';

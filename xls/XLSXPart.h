@@ -138,6 +138,8 @@ public:
 
     // An element the reader does not know: warned about, skipped.
     std::optional<TXLSXNode> Unknown(const TXMLElement& element) const;
+    // How many elements Unknown has met so far.
+    std::size_t UnknownElements() const { return UnknownCount; }
 
 protected:
     // The node of a child element of parent that is read; nothing when the
@@ -156,6 +158,7 @@ private:
     const TXLSXWarning& Warning;
     std::vector<TXLSXNode> Stack{TXLSXNode::Document};
     int Skipped = 0;
+    mutable std::size_t UnknownCount = 0;
 };
 
 // Parses the whole part into the handler; a part of a megabyte or more is

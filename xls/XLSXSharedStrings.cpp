@@ -124,10 +124,48 @@ private:
         return true;
     }
 
+    // Writers give run after run the same few properties, written alike
+    // (LibreOffice two blocks for a string of Chinese and digits): a run's
+    // <rPr> whose bytes are those of a block read before takes that block's
+    // font without being parsed. Blocks are kept when the run had no
+    // properties before (its font then starts from the default), nothing
+    // but elements is in them, and none of those was unknown (a known block
+    // warns of nothing).
+    std::size_t RawRead(TXLSXNode parent, std::string_view bytes) override {
+        if (parent != TXLSXNode::RichRun || !bytes.starts_with("<rPr>") || Item.Runs().back().HasProperties) return 0;
+        const std::size_t end = bytes.find("</rPr>");
+        if (end == std::string_view::npos) return 0;
+        const std::string_view block = bytes.substr(0, end + 6);
+        if (block.find("<!") != std::string_view::npos || block.find("<?") != std::string_view::npos) return 0;
+        for (const TKnownProperties& known : KnownProperties)
+            if (known.Bytes == block) {
+                Item.SetRunProperties(known.Font);
+                return block.size();
+            }
+        PendingProperties.assign(block);
+        PendingUnknown = UnknownElements();
+        return 0;
+    }
+
+    // The block RawRead has just left to the reader ends: it is kept, in
+    // place of the oldest when there are as many as are kept.
+    void KeepProperties() {
+        if (PendingProperties.empty()) return;
+        if (UnknownElements() == PendingUnknown) {
+            TKnownProperties& slot = KnownProperties.size() < MaxKnownProperties
+                                         ? KnownProperties.emplace_back()
+                                         : KnownProperties[NextKnown++ % MaxKnownProperties];
+            slot.Bytes = std::move(PendingProperties);
+            slot.Font = Item.Runs().back().Font;
+        }
+        PendingProperties.clear();
+    }
+
     // A plain item as it is; an item of runs as its direct text followed by
     // the runs' texts, with a formatting run for every run but a first one
     // without properties.
     void Closed(TXLSXNode node) override {
+        if (node == TXLSXNode::RichRunProps) KeepProperties();
         if (node != TXLSXNode::RichItem) return Item.Closed(node);
         // The text and runs are built in members that keep their capacity
         // from item to item.
@@ -161,8 +199,18 @@ private:
         return index;
     }
 
+    struct TKnownProperties {
+        std::string Bytes;
+        TXLSFont Font;
+    };
+    static constexpr std::size_t MaxKnownProperties = 8;
+
     TXLSWorkbookData& Data;
     TXLSXStringItem Item;
+    std::vector<TKnownProperties> KnownProperties;
+    std::size_t NextKnown = 0;
+    std::string PendingProperties; // the block being read, to be kept
+    std::size_t PendingUnknown = 0;
     std::u16string ItemText;
     std::vector<TXLSFormatRun> FormatRuns;
     std::map<std::tuple<std::u16string, std::uint16_t, std::uint16_t, bool, std::uint8_t, std::uint16_t>, std::uint16_t,

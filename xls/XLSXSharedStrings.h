@@ -49,6 +49,12 @@ public:
         if (node == TXLSXNode::RichText || node == TXLSXNode::RichRunText) EndText();
     }
 
+    // The last run's properties, all at once, as its <rPr> would give them.
+    void SetRunProperties(const TXLSFont& font) {
+        LastRun().HasProperties = true;
+        LastRun().Font = font;
+    }
+
     // A <t> opens: of the direct text, or of the last run.
     void BeginText(const TXMLElement& t, bool ofRun);
     void AppendText(const TXMLText& text) { XMLAppendText(text, Target()); }

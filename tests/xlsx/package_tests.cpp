@@ -198,6 +198,49 @@ TEST(XlsxCells, EachRichItemStartsItsRunsAfresh) {
     EXPECT_EQ(font(1, 0).Height, 220);
 }
 
+TEST(XlsxCells, RepeatedRunPropertiesReadAsWhenParsed) {
+    // Run properties as LibreOffice writes them, block after block alike;
+    // the same items with a comment in every <rPr>, which makes the reader
+    // parse each, must give the same strings, runs, fonts and warnings.
+    const std::string cjk = "<rPr><sz val=\"11\"/><color rgb=\"FF000000\"/><rFont val=\"Noto Sans CJK SC\"/></rPr>";
+    const std::string latin = "<rPr><sz val=\"11\"/><b/><rFont val=\"Calibri\"/><charset val=\"1\"/></rPr>";
+    const std::string unknown = "<rPr><sz val=\"9\"/><glow/></rPr>";
+    std::string items;
+    for (int i = 0; i < 12; ++i) {
+        items += "<si><r>" + cjk + "<t>项目</t></r><r>" + latin + "<t>" + std::to_string(i) + "</t></r>";
+        // More distinct blocks than are kept, one that warns, a second block in one run.
+        items += "<r><rPr><sz val=\"" + std::to_string(8 + i) + "\"/></rPr><t>s</t></r><r>" + unknown + "<t>u</t></r>";
+        items += "<r><rPr><i/></rPr><t>i</t></r><r><t>x</t>" + latin + "<rPr><i/></rPr></r></si>";
+    }
+    const auto read = [&items](bool parsed) {
+        std::string sst = "<sst>" + items + "</sst>";
+        for (std::size_t at = 0; parsed && (at = sst.find("<rPr>", at)) != std::string::npos; at += 5)
+            sst.insert(at + 5, "<!---->");
+        return Read(TTestPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", sst));
+    };
+    const auto known = read(false), parsed = read(true);
+    const TXLSSharedStrings &a = known->Data.Strings, &b = parsed->Data.Strings;
+    ASSERT_EQ(a.Count(), 12);
+    ASSERT_EQ(b.Count(), 12);
+    const auto fontText = [](const TXLSWorkbookData& data, std::uint16_t index) {
+        const TXLSFont& f = data.Fonts.at(index);
+        return std::make_tuple(f.Name, f.Height, f.Weight, f.Italic, f.Underline, f.Color);
+    };
+    for (int i = 0; i < a.Count(); ++i) {
+        EXPECT_EQ(a.GetString(i), b.GetString(i)) << i;
+        ASSERT_EQ(a.GetRuns(i).size(), b.GetRuns(i).size()) << i;
+        for (std::size_t r = 0; r < a.GetRuns(i).size(); ++r) {
+            EXPECT_EQ(a.GetRuns(i)[r].FirstChar, b.GetRuns(i)[r].FirstChar) << i << " " << r;
+            EXPECT_EQ(fontText(known->Data, a.GetRuns(i)[r].Font), fontText(parsed->Data, b.GetRuns(i)[r].Font)) << i << " " << r;
+        }
+    }
+    EXPECT_EQ(known->Data.Fonts.size(), parsed->Data.Fonts.size());
+    EXPECT_EQ(known->Warnings, parsed->Warnings);
+    EXPECT_EQ(known->Warnings.size(), 12u);
+    EXPECT_EQ(fontText(known->Data, a.GetRuns(3)[5].Font), std::make_tuple(std::u16string(u"Calibri"),
+              std::uint16_t{220}, std::uint16_t{700}, true, std::uint8_t{0}, std::uint16_t{0}));
+}
+
 TEST(XlsxCells, TextsReadAsExcelReadsThem) {
     // Escapes, line ends, blanks at the ends of a <t>, a direct text before
     // runs; in shared strings, inline strings and values.
