@@ -72,8 +72,11 @@ inline std::optional<std::uint64_t> XLSXParseUnsigned(std::string_view text) {
     return value;
 }
 
-// A style or format number; 0 when absent, no number or above 65535.
+// A style or format number; 0 when absent, no number or above 65535. A
+// single digit, as most are, without the general parser.
 inline std::uint16_t XLSXParseStyle(const TXMLAttribute* attribute) {
+    if (attribute && attribute->Raw.size() == 1 && static_cast<unsigned>(attribute->Raw[0] - '0') < 10)
+        return static_cast<std::uint16_t>(attribute->Raw[0] - '0');
     const auto value = attribute ? XLSXParseUnsigned(attribute->Raw) : std::nullopt;
     return value && *value <= 0xFFFF ? static_cast<std::uint16_t>(*value) : 0;
 }

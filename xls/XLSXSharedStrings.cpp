@@ -133,15 +133,17 @@ private:
     // warns of nothing).
     std::size_t RawRead(TXLSXNode parent, std::string_view bytes) override {
         if (parent != TXLSXNode::RichRun || !bytes.starts_with("<rPr>") || Item.Runs().back().HasProperties) return 0;
+        // A kept block holds "</rPr>" only at its end, so bytes that begin
+        // with it hold the same block.
+        for (const TKnownProperties& known : KnownProperties)
+            if (bytes.starts_with(known.Bytes)) {
+                Item.SetRunProperties(known.Font);
+                return known.Bytes.size();
+            }
         const std::size_t end = bytes.find("</rPr>");
         if (end == std::string_view::npos) return 0;
         const std::string_view block = bytes.substr(0, end + 6);
         if (block.find("<!") != std::string_view::npos || block.find("<?") != std::string_view::npos) return 0;
-        for (const TKnownProperties& known : KnownProperties)
-            if (known.Bytes == block) {
-                Item.SetRunProperties(known.Font);
-                return block.size();
-            }
         PendingProperties.assign(block);
         PendingUnknown = UnknownElements();
         return 0;
