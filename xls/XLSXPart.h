@@ -72,14 +72,15 @@ inline std::optional<std::uint64_t> XLSXParseUnsigned(std::string_view text) {
     return value;
 }
 
-// A style or format number; 0 when absent, no number or above 65535. A
-// single digit, as most are, without the general parser.
-inline std::uint16_t XLSXParseStyle(const TXMLAttribute* attribute) {
-    if (attribute && attribute->Raw.size() == 1 && static_cast<unsigned>(attribute->Raw[0] - '0') < 10)
-        return static_cast<std::uint16_t>(attribute->Raw[0] - '0');
-    const auto value = attribute ? XLSXParseUnsigned(attribute->Raw) : std::nullopt;
+// A style or format number; 0 when no number or above 65535. A single
+// digit, as most are, without the general parser.
+inline std::uint16_t XLSXParseStyle(std::string_view raw) {
+    if (raw.size() == 1 && static_cast<unsigned>(raw[0] - '0') < 10) return static_cast<std::uint16_t>(raw[0] - '0');
+    const auto value = XLSXParseUnsigned(raw);
     return value && *value <= 0xFFFF ? static_cast<std::uint16_t>(*value) : 0;
 }
+// The same of an attribute; 0 when absent.
+inline std::uint16_t XLSXParseStyle(const TXMLAttribute* attribute) { return attribute ? XLSXParseStyle(attribute->Raw) : 0; }
 
 // ---- handlers ----
 

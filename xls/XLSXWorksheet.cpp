@@ -309,14 +309,58 @@ private:
     // run and is left to the reader.
     std::size_t RawRead(TXLSXNode parent, std::string_view bytes) override {
         if (parent != TXLSXNode::Row) return 0;
-        TXMLRawCursor cursor(bytes);
-        const char* read = cursor.Position();
+        const char* const end = bytes.data() + bytes.size();
+        const char* read = bytes.data();
         for (;;) {
-            cursor.SkipBlanks();
+            const char* p = read;
+            while (p < end && XMLBlanks[static_cast<std::uint8_t>(*p)]) ++p;
+            if (PlainCell(p, end)) {
+                read = p;
+                continue;
+            }
+            TXMLRawCursor cursor({p, static_cast<std::size_t>(end - p)});
             if (!RawCell(cursor)) break;
             read = cursor.Position();
         }
         return static_cast<std::size_t>(read - bytes.data());
+    }
+
+    // The commonest cell of all, a value alone under attributes r, s and t,
+    // each once and written ␣x="..." (<c r="B2" s="1" t="n"><v>12.5</v></c>),
+    // read and stored in one pass; false, with nothing read, for any other
+    // cell and for a reference or type that the long way must report.
+    [[gnu::always_inline]] bool PlainCell(const char*& at, const char* const end) {
+        const char* p = at;
+        if (end - p < 3 || p[0] != '<' || p[1] != 'c' || p[2] != ' ') return false;
+        p += 2;
+        std::string_view r, s, t; // null data(): not given
+        while (p < end && *p == ' ') {
+            if (end - p < 5 || p[2] != '=' || p[3] != '"') return false;
+            std::string_view* const slot = p[1] == 'r' ? &r : p[1] == 's' ? &s : p[1] == 't' ? &t : nullptr;
+            const char* const close = XMLFindNear(p + 4, end, '"');
+            if (!slot || slot->data() || !close) return false;
+            *slot = std::string_view(p + 4, static_cast<std::size_t>(close - p - 4));
+            p = close + 1;
+        }
+        constexpr std::string_view valueEnd = "</v></c>";
+        if (end - p < 4 || p[0] != '>' || p[1] != '<' || p[2] != 'v' || p[3] != '>') return false;
+        const char* const text = p + 4;
+        const char* const lt = XMLFindNear(text, end, '<');
+        if (!lt || static_cast<std::size_t>(end - lt) < valueEnd.size() || std::string_view(lt, valueEnd.size()) != valueEnd)
+            return false;
+        const std::string_view value(text, static_cast<std::size_t>(lt - text));
+        TCellType type = stctN;
+        if (!r.data() || !XMLIsLiteral(value) || (t.data() && !CellTypeOf(t, type)) || !ParseCellRefInRow(r)) return false;
+        LastCol = Col;
+        Format = s.data() ? XLSXParseStyle(s) : 0;
+        Type = type;
+        ValueText = value;
+        HasValue = true;
+        HasFormula = false;
+        HasInline = false;
+        StoreCell();
+        at = lt + valueEnd.size();
+        return true;
     }
 
     // One cell, stored once all of it has been read. The cursor moves past it
@@ -430,6 +474,24 @@ private:
         RowAttributes.OutlineLevel = static_cast<std::uint8_t>(outline ? std::min<std::uint64_t>(*outline, 7) : 0);
     }
 
+    // The cell type a t attribute names; false for one the schema does not know.
+    static bool CellTypeOf(std::string_view text, TCellType& type) {
+        if (text.size() == 1) {
+            switch (text[0]) {
+            case 's': type = stctS; return true;
+            case 'n': type = stctN; return true;
+            case 'b': type = stctB; return true;
+            case 'e': type = stctE; return true;
+            case 'd': type = stctD; return true;
+            default: return false;
+            }
+        }
+        if (text == "str") type = stctStr;
+        else if (text == "inlineStr") type = stctInlineStr;
+        else return false;
+        return true;
+    }
+
     // A cell reference into Col and Row; most name the row being read,
     // whose number is then matched as text.
     bool ParseCellRefInRow(std::string_view text) {
@@ -479,17 +541,7 @@ private:
         LastCol = Col;
         Format = XLSXParseStyle(s);
         Type = stctN;
-        if (t) {
-            const std::string_view type = t->Raw;
-            if (type.size() == 1 && type[0] == 's') Type = stctS;
-            else if (type.size() == 1 && type[0] == 'n') Type = stctN;
-            else if (type.size() == 1 && type[0] == 'b') Type = stctB;
-            else if (type.size() == 1 && type[0] == 'e') Type = stctE;
-            else if (type.size() == 1 && type[0] == 'd') Type = stctD;
-            else if (type == "str") Type = stctStr;
-            else if (type == "inlineStr") Type = stctInlineStr;
-            else FailCellType(*t);
-        }
+        if (t && !CellTypeOf(t->Raw, Type)) FailCellType(*t);
         Value.clear();
         ValueText = {};
         HasValue = false;
