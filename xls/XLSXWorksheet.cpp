@@ -513,6 +513,7 @@ private:
 
     void EndRow() { Store.SetRowAttributes(RowIndex, RowAttributes); }
 
+    // A cell of the given start tag.
     [[gnu::always_inline]] void BeginCell(const TXMLElement& e) {
         // r, s and t in one pass: this runs for every cell of the sheet.
         const TXMLAttribute *r = nullptr, *s = nullptr, *t = nullptr;

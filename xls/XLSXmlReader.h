@@ -9,7 +9,10 @@
 // element's name, so a worksheet of any size is read in constant memory.
 // Entities are decoded, and line ends turned into LF, only when a handler asks
 // for a text (XMLAppendText), so attributes and texts that no one reads cost
-// nothing.
+// nothing. A handler may also read whole elements straight from the buffer
+// (RawElements, with a TXMLRawCursor) where nearly all of them are written
+// in one plain form, as a sheet's cells are; the reader parses what it
+// leaves.
 //
 // Documents must be UTF-8 (an encoding declaration naming anything else is
 // refused). Comments and processing instructions are skipped, CDATA sections
