@@ -56,12 +56,18 @@ inline bool XLSXParseBool(std::string_view text) {
            (text[3] | 0x20) == 'e';
 }
 
-// A decimal number with "." whatever the locale; 0 when the text is no number.
-inline double XLSXParseNumber(std::string_view text) {
+// A decimal number with "." whatever the locale, blanks around it allowed;
+// false, value untouched, when the text is no number.
+inline bool XLSXTryParseNumber(std::string_view text, double& value) {
     text = XLSXTrimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return XLSDecimalToDouble(text, value);
+}
+
+// The same; 0 when the text is no number.
+inline double XLSXParseNumber(std::string_view text) {
     double value = 0;
-    return XLSDecimalToDouble(text, value) ? value : 0;
+    return XLSXTryParseNumber(text, value) ? value : 0;
 }
 
 inline std::optional<std::uint64_t> XLSXParseUnsigned(std::string_view text) {

@@ -350,7 +350,12 @@ private:
             return false;
         const std::string_view value(text, static_cast<std::size_t>(lt - text));
         TCellType type = stctN;
-        if (!r.data() || !XMLIsLiteral(value) || (t.data() && !CellTypeOf(t, type)) || !ParseCellRefInRow(r)) return false;
+        if (!r.data() || (t.data() && !CellTypeOf(t, type)) || !ParseCellRefInRow(r)) return false;
+        // A text that reads as a number holds no reference, and CRs only in
+        // the blanks around it: it is the number its decoded text is.
+        double number = 0;
+        const bool isNumber = type == stctN && XLSXTryParseNumber(value, number);
+        if (!isNumber && !XMLIsLiteral(value)) return false;
         LastCol = Col;
         Format = s.data() ? XLSXParseStyle(s) : 0;
         Type = type;
@@ -358,7 +363,8 @@ private:
         HasValue = true;
         HasFormula = false;
         HasInline = false;
-        StoreCell();
+        if (isNumber && !Areas.Find(Col, Row)) Store.StoreNumber(Col, Row, number, Format);
+        else StoreCell();
         at = lt + valueEnd.size();
         return true;
     }
