@@ -144,15 +144,17 @@ public:
         Place(All.size() - 1);
     }
 
-    const TEntry* Find(int col, int row) {
-        if (All.empty()) return nullptr;
+    // Inline for the sheets without such areas, as most are.
+    const TEntry* Find(int col, int row) { return All.empty() ? nullptr : FindIn(col, row); }
+
+private:
+    [[gnu::noinline]] const TEntry* FindIn(int col, int row) {
         if (row != Row) MoveTo(row);
         for (std::size_t i : Active)
             if (AreaHolds(All[i].Area, col, row)) return &All[i];
         return nullptr;
     }
 
-private:
     void Place(std::size_t i) {
         const auto& area = All[i].Area;
         if (static_cast<int>(area.Row1) > Row) Pending.push_back(i);
