@@ -3,7 +3,7 @@
 # runs each for SECONDS (default 60), growing a working corpus seeded from
 # fuzz/corpus/. A finding stops the run and is left in build-fuzz/findings/;
 # once fixed, copy it into fuzz/regressions/TARGET/ so ./test.sh replays it.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: biff xlsx xml delimited numtext decimal
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: biff xlsx sheet xml delimited numtext decimal
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(biff xlsx xml delimited numtext decimal)
+[ ${#targets[@]} -gt 0 ] || targets=(biff xlsx sheet xml delimited numtext decimal)
 
 vennara_install clang libclang-rt-14-dev
 CC=clang CXX=clang++ vennara_build_targets build-fuzz \
