@@ -1,9 +1,10 @@
 // Fuzz target: the XML of a worksheet part, read as the one sheet of a
-// workbook whose other parts stay fixed. The sheet is stored in the package,
-// not deflated, so that every change the fuzzer makes reaches the XML as
-// written: rows, cells of every form (those read straight from the bytes
-// and the rest), formulas and their areas, inline strings, and cells that
-// name the fixed shared strings.
+// workbook whose other parts stay fixed; an input with a NUL byte gives the
+// shared strings part before it and the sheet after it. The parts are stored
+// in the package, not deflated, so that every change the fuzzer makes
+// reaches the XML as written: rows, cells of every form (those read straight
+// from the bytes and the rest), formulas and their areas, inline strings,
+// shared strings and their runs' properties.
 #include "tests/xlsx/zip_builder.h"
 #include "xls/XLSReadXLSX.h"
 #include "xls/XLSWorkbookData.h"
@@ -40,9 +41,6 @@ TZipTestWriter FixedParts() {
              .Data = relationships + Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
                      Relationship("rId2", "sharedStrings", "sharedStrings.xml") + "</Relationships>",
              .Method = 0});
-    zip.Add({.Name = "xl/sharedStrings.xml",
-             .Data = "<sst><si><t>项目</t></si><si><r><rPr><b/></rPr><t>a</t></r></si><si><t>2024-01-01</t></si></sst>",
-             .Method = 0});
     return zip;
 }
 
@@ -51,8 +49,15 @@ TZipTestWriter FixedParts() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const TZipTestWriter fixed = FixedParts();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = input.find('\0');
     TZipTestWriter zip = fixed;
-    zip.Add({.Name = "xl/worksheets/sheet1.xml", .Data = std::string(reinterpret_cast<const char*>(data), size), .Method = 0});
+    zip.Add({.Name = "xl/sharedStrings.xml",
+             .Data = nul != std::string::npos
+                         ? input.substr(0, nul)
+                         : "<sst><si><t>项目</t></si><si><r><rPr><b/></rPr><t>a</t></r></si><si><t>2024-01-01</t></si></sst>",
+             .Method = 0});
+    zip.Add({.Name = "xl/worksheets/sheet1.xml", .Data = nul != std::string::npos ? input.substr(nul + 1) : input, .Method = 0});
     const std::string package = zip.Finish();
     TXLSWorkbookData book;
     try {
