@@ -9,9 +9,11 @@
 #include <util/utf.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -332,25 +334,34 @@ private:
     // read and stored in one pass; false, with nothing read, for any other
     // cell and for a reference or type that the long way must report.
     [[gnu::always_inline]] bool PlainCell(const char*& at, const char* const end) {
+        // The slot of each attribute's name: r, s, t; 3 for any other.
+        static constexpr auto slots = [] {
+            std::array<std::uint8_t, 256> table{};
+            table.fill(3);
+            table['r'] = 0;
+            table['s'] = 1;
+            table['t'] = 2;
+            return table;
+        }();
+        constexpr std::string_view valueStart = "><v>", valueEnd = "</v></c>";
         const char* p = at;
-        if (end - p < 3 || p[0] != '<' || p[1] != 'c' || p[2] != ' ') return false;
+        if (end - p < 3 || !Holds(p, "<c ")) return false;
         p += 2;
-        std::string_view r, s, t; // null data(): not given
+        std::string_view given[3]; // r, s and t; a null data() when not given
         while (p < end && *p == ' ') {
-            if (end - p < 5 || p[2] != '=' || p[3] != '"') return false;
-            std::string_view* const slot = p[1] == 'r' ? &r : p[1] == 's' ? &s : p[1] == 't' ? &t : nullptr;
+            if (end - p < 5 || !Holds(p + 2, "=\"")) return false;
+            const std::uint8_t slot = slots[static_cast<std::uint8_t>(p[1])];
             const char* const close = XMLFindNear(p + 4, end, '"');
-            if (!slot || slot->data() || !close) return false;
-            *slot = std::string_view(p + 4, static_cast<std::size_t>(close - p - 4));
+            if (slot > 2 || given[slot].data() || !close) return false;
+            given[slot] = std::string_view(p + 4, static_cast<std::size_t>(close - p - 4));
             p = close + 1;
         }
-        constexpr std::string_view valueEnd = "</v></c>";
-        if (end - p < 4 || p[0] != '>' || p[1] != '<' || p[2] != 'v' || p[3] != '>') return false;
+        if (end - p < 4 || !Holds(p, valueStart)) return false;
         const char* const text = p + 4;
         const char* const lt = XMLFindNear(text, end, '<');
-        if (!lt || static_cast<std::size_t>(end - lt) < valueEnd.size() || std::string_view(lt, valueEnd.size()) != valueEnd)
-            return false;
+        if (!lt || static_cast<std::size_t>(end - lt) < valueEnd.size() || !Holds(lt, valueEnd)) return false;
         const std::string_view value(text, static_cast<std::size_t>(lt - text));
+        const std::string_view r = given[0], s = given[1], t = given[2];
         TCellType type = stctN;
         if (!r.data() || (t.data() && !CellTypeOf(t, type)) || !ParseCellRefInRow(r)) return false;
         // A text that reads as a number holds no reference, and CRs only in
@@ -480,6 +491,18 @@ private:
         const TXMLAttribute* level = e.Attribute("outlineLevel");
         const auto outline = level ? XLSXParseUnsigned(level->Raw) : std::nullopt;
         RowAttributes.OutlineLevel = static_cast<std::uint8_t>(outline ? std::min<std::uint64_t>(*outline, 7) : 0);
+    }
+
+    // Whether the bytes at p are those of text, compared a word at a time
+    // (text is a literal of a few bytes; p has as many).
+    static bool Holds(const char* p, std::string_view text) {
+        if (text.size() == 8 || text.size() == 4 || text.size() == 2) {
+            std::uint64_t word = 0, expected = 0;
+            std::memcpy(&word, p, text.size());
+            std::memcpy(&expected, text.data(), text.size());
+            return word == expected;
+        }
+        return std::string_view(p, text.size()) == text;
     }
 
     // The cell type a t attribute names; false for one the schema does not know.
