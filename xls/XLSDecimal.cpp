@@ -11,7 +11,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 #if defined(_MSC_VER) && defined(_M_X64)
 #include <intrin.h>
@@ -19,41 +18,9 @@
 
 namespace {
 
-// 10^0 to 10^8, the scales of a run of digits.
-constexpr std::uint64_t IntegerScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 // 10^0 to 10^19: all exact doubles (5^22 still fits 53 bits).
 constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-
-// The digits from p on, at most up to end, added to digits; returns where
-// they end. With eight bytes or more left they are read eight at a time as
-// one little-endian word: a byte is a digit when it neither overflows on
-// adding 0x46 nor underflows on taking 0x30, and the lowest byte that fails
-// ends the run (carries and borrows only move towards later bytes). The
-// run's digits are moved to the top of the word, zeros before them, and
-// pairs, quads and halves combined by three multiplications.
-const char* AddDigits(const char* p, const char* const end, std::uint64_t& digits) {
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t values = word - 0x3030303030303030u;
-            const std::uint64_t other = ((word + 0x4646464646464646u) | values) & 0x8080808080808080u;
-            const int count = other ? std::countr_zero(other) >> 3 : 8;
-            if (count == 0) return p;
-            std::uint64_t run = values << (8 * (8 - count));
-            run = run * 10 + (run >> 8);
-            constexpr std::uint64_t mask = 0x000000FF000000FFu;
-            run = (((run & mask) * 0x000F424000000064u) + (((run >> 16) & mask) * 0x0000271000000001u)) >> 32;
-            digits = digits * IntegerScale[static_cast<std::size_t>(count)] + run;
-            p += count;
-            if (count < 8) return p;
-        }
-    }
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    return p;
-}
 
 // The 128-by-64-bit division below: GCC and Clang have a 128-bit integer,
 // MSVC on x64 the _udiv128 intrinsic. Elsewhere long decimals go to the
@@ -117,23 +84,22 @@ double DivideRounded(std::uint64_t n, int k) {
 // [-]digits[.digits] with one to nineteen digits in all; false for any
 // other text, which the general parser takes.
 bool PlainDecimal(std::string_view text, double& value) {
-    if (text.size() > 21) return false;
+    if (text.empty() || text.size() > 21) return false;
     const char* p = text.data();
     const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
+    const bool negative = *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    const char* const whole = p;
-    p = AddDigits(p, end, digits);
-    auto count = p - whole;
-    std::ptrdiff_t fraction = 0;
-    if (p < end && *p == '.') {
-        const char* const first = ++p;
-        p = AddDigits(p, end, digits);
-        fraction = p - first;
-        count += fraction;
+    const char* point = nullptr;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit < 10) digits = digits * 10 + digit;
+        else if (*p == '.' && !point) point = p;
+        else return false;
     }
-    if (p != end || count == 0 || count > 19) return false;
+    const std::ptrdiff_t fraction = point ? end - point - 1 : 0;
+    const std::ptrdiff_t count = end - text.data() - (negative ? 1 : 0) - (point ? 1 : 0);
+    if (count == 0 || count > 19) return false;
     double magnitude = 0; // a zero of any length stays 0
     // Below 2^53 the integer is an exact double, as 10^fraction is: one
     // division rounds correctly.

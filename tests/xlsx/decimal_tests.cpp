@@ -46,7 +46,7 @@ TEST(Decimal, RandomDecimalsMatchTheGeneralParser) {
     std::mt19937_64 random(20261213);
     for (int i = 0; i < 300000; ++i) {
         // Mostly 14 to 19 digits, where rounding is hard; the rest 1 to 13,
-        // which are read in words that end the text.
+        // as most cells' numbers have.
         const int digits = i % 4 ? 14 + static_cast<int>(random() % 6) : 1 + static_cast<int>(random() % 13);
         std::string text = random() % 4 == 0 ? "-" : "";
         std::string number;
@@ -62,7 +62,7 @@ TEST(Decimal, RandomDecimalsMatchTheGeneralParser) {
 
 TEST(Decimal, RefusesWhatIsNoNumber) {
     for (const char* text : {"", "-", ".", "+1", " 1", "1 ", "1.2.3", "1e", "0x10", "1,5", "--1", "12a",
-                             // Bytes next to the digits in a run of eight read at once.
+                             // Bytes just outside the digits, here and there in long texts.
                              "1234567/", "12345:78", "1234.5678901234:", "123456789012345\x80"}) {
         double value = 7;
         EXPECT_FALSE(XLSDecimalToDouble(text, value)) << text;
