@@ -17,11 +17,17 @@ constexpr std::size_t ReadChunk = 65536;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The scanners of the header over the buffer's bytes.
+// The first c in [from, to), or null. The first byte is looked at by hand,
+// which settles the search for the next "<" right after a tag; the rest goes
+// to memchr, which compares a vector of bytes at a time.
 inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, char c) {
-    return reinterpret_cast<const std::uint8_t*>(
-        XMLFindByte(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));
+    if (from == to) return nullptr;
+    if (*from == static_cast<std::uint8_t>(c)) return from;
+    ++from;
+    return from == to ? nullptr : static_cast<const std::uint8_t*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
+
+// XMLFindNear over the buffer's bytes.
 inline const std::uint8_t* FindNear(const std::uint8_t* from, const std::uint8_t* to, char c) {
     return reinterpret_cast<const std::uint8_t*>(
         XMLFindNear(reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(to), c));

@@ -99,22 +99,13 @@ inline constexpr auto XMLBlanks = [] {
     return blanks;
 }();
 
-// The first c in [from, to), or null. The first byte is looked at by hand,
-// which settles the search for the next "<" right after a tag; the rest goes
-// to memchr, which compares a vector of bytes at a time.
-inline const char* XMLFindByte(const char* from, const char* to, char c) {
-    if (from == to) return nullptr;
-    if (*from == c) return from;
-    ++from;
-    return from == to ? nullptr : static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
-}
-
-// The same for a byte that mostly stands within a few bytes, as the quote
-// that ends an attribute value ("B5", "s") or the "<" that ends a cell's
-// value ("12.5"): the first sixteen are looked at in two words
-// (on a little-endian machine, where the lowest byte comes first; by hand
-// elsewhere and near the end). A byte equal to c is a zero byte of word ^ c
-// repeated; the lowest flag of (x - 0x01..) & ~x & 0x80.. marks the first one.
+// The first c in [from, to), or null, for a byte that mostly stands within
+// a few bytes, as the quote that ends an attribute value ("B5", "s") or the
+// "<" that ends a cell's value ("12.5"): the first sixteen are looked at in
+// two words (on a little-endian machine, where the lowest byte comes first;
+// by hand elsewhere and near the end), the rest by memchr. A byte equal to c
+// is a zero byte of word ^ c repeated; the lowest flag of
+// (x - 0x01..) & ~x & 0x80.. marks the first one.
 inline const char* XMLFindNear(const char* from, const char* to, char c) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     if (std::endian::native == std::endian::little && to - from >= 16) {
