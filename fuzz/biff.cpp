@@ -1,8 +1,8 @@
 // Fuzz target: a binary workbook from memory (compound document, records,
 // decryption, globals, cells), then every stored cell read back as text and
 // as its kind.
+#include "fuzz/readback.h"
 #include "xls/BIFFBook.h"
-#include "xls/XLSWorkbookData.h"
 
 #include <cstdint>
 #include <exception>
@@ -14,11 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TXLSErrorManager errors;
     try {
         TBIFFBook(book, errors).ReadContent(std::vector<std::uint8_t>(data, data + size));
-        for (auto& sheet : book.Worksheets)
-            sheet->ForEachCell([&sheet](int col, int row, const TCellValue& value) {
-                (void)CellValueText(value);
-                (void)sheet->CellKind(col, row);
-            });
+        ReadBackCells(book);
     } catch (const std::exception&) {
     }
     return 0;

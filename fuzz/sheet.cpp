@@ -5,9 +5,9 @@
 // reaches the XML as written: rows, cells of every form (those read straight
 // from the bytes and the rest), formulas and their areas, inline strings,
 // shared strings and their runs' properties.
+#include "fuzz/readback.h"
 #include "tests/xlsx/zip_builder.h"
 #include "xls/XLSReadXLSX.h"
-#include "xls/XLSWorkbookData.h"
 
 #include <cstdint>
 #include <exception>
@@ -62,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TXLSWorkbookData book;
     try {
         TXLSReadXLSX(book).Read(ZipBytes(package));
-        for (auto& sheet : book.Worksheets)
-            sheet->ForEachCell([&sheet](int col, int row, const TCellValue& value) {
-                (void)CellValueText(value);
-                (void)sheet->CellKind(col, row);
-            });
+        ReadBackCells(book);
     } catch (const std::exception&) {
     }
     return 0;
