@@ -216,6 +216,21 @@ inline TXLSCellKind XLSCellKindOf(std::uint8_t code)
     return kind;
 }
 
+// The number a fixed slot holds under a number code (format bit clear),
+// from its value bytes: an integer of one, two or four bytes, four bytes in
+// hundredths or ten-thousandths, or a double.
+inline double XLSSlotNumber(std::uint8_t base, const std::uint8_t* value)
+{
+    switch (base) {
+    case xcInt8: return static_cast<std::int8_t>(*value);
+    case xcInt16: return static_cast<std::int16_t>(XLSLoad<std::uint16_t>(value));
+    case xcInt32: return static_cast<std::int32_t>(XLSLoad<std::uint32_t>(value));
+    case xcInt32Div100: return static_cast<std::int32_t>(XLSLoad<std::uint32_t>(value)) / 100.0;
+    case xcInt32Div10000: return static_cast<std::int32_t>(XLSLoad<std::uint32_t>(value)) / 10000.0;
+    default: return std::bit_cast<double>(XLSLoad<std::uint64_t>(value)); // xcDouble, xcDateNumber
+    }
+}
+
 // Row attributes, six bytes in every row record.
 struct TXLSRowAttributes {
     enum : std::uint8_t { roHidden = 1, roCustomHeight = 2, roCollapsed = 4 };

@@ -196,17 +196,10 @@ public:
     double GetNumber(const TXLSCellRef& ref) const
     {
         const TXLSBlock& block = RefBlock(ref);
-        const std::uint32_t pos = ValuePos(ref);
-        switch (FixedCode(ref)) {
-        case xcInt8: return static_cast<std::int8_t>(block.U8(pos));
-        case xcInt16: return static_cast<std::int16_t>(block.U16(pos));
-        case xcInt32: return static_cast<std::int32_t>(block.U32(pos));
-        case xcInt32Div100: return static_cast<std::int32_t>(block.U32(pos)) / 100.0;
-        case xcInt32Div10000: return static_cast<std::int32_t>(block.U32(pos)) / 10000.0;
-        case xcDouble:
-        case xcDateNumber: return std::bit_cast<double>(XLSLoad<std::uint64_t>(block.Bytes(pos, 8)));
-        default: return 0;
-        }
+        const std::uint8_t code = FixedCode(ref);
+        if (XLSCodes::BaseKind(code) != ckNumber)
+            return 0;
+        return XLSSlotNumber(code, block.Bytes(ValuePos(ref), static_cast<std::uint32_t>(XLSCodes::ValueBytes[code])));
     }
     std::u16string GetText(const TXLSCellRef& ref) const;
     // Whether a string or number cell holds a value the file typed as a date.
@@ -282,9 +275,8 @@ public:
     }
 
     // Calls visit(double value) for each cell of a run of numbers, columns
-    // ascending: the values GetNumber gives, decoded with one test of the
-    // code and one bounds check for the whole run. Nothing for a run of
-    // another kind.
+    // ascending: the values GetNumber gives, with one bounds check for the
+    // whole run. Nothing for a run of another kind.
     template <class TVisit>
     void ForEachNumber(const TXLSCellRun& run, TVisit&& visit) const
     {
@@ -294,26 +286,9 @@ public:
         const std::uint8_t* p = RefBlock(run.Ref(0)).Bytes(run.Pos, slot * static_cast<std::uint32_t>(run.Cols)) +
                                 ((run.Code & xcFormatBit) ? 2 : 0);
         const std::uint8_t* const end = p + slot * static_cast<std::uint32_t>(run.Cols);
-        switch (run.Code & ~xcFormatBit) {
-        case xcInt8:
-            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int8_t>(*p)));
-            break;
-        case xcInt16:
-            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int16_t>(XLSLoad<std::uint16_t>(p))));
-            break;
-        case xcInt32:
-            for (; p < end; p += slot) visit(static_cast<double>(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p))));
-            break;
-        case xcInt32Div100:
-            for (; p < end; p += slot) visit(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p)) / 100.0);
-            break;
-        case xcInt32Div10000:
-            for (; p < end; p += slot) visit(static_cast<std::int32_t>(XLSLoad<std::uint32_t>(p)) / 10000.0);
-            break;
-        default: // xcDouble, xcDateNumber
-            for (; p < end; p += slot) visit(std::bit_cast<double>(XLSLoad<std::uint64_t>(p)));
-            break;
-        }
+        const auto base = static_cast<std::uint8_t>(run.Code & ~xcFormatBit);
+        for (; p < end; p += slot)
+            visit(XLSSlotNumber(base, p));
     }
 
     TXLSUsedRange UsedRange() const;
