@@ -50,6 +50,11 @@ std::u16string Unescaped(std::u16string text) {
     return out;
 }
 
+// Whether text is ASCII alone, which widens to UTF-16 byte by byte.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Whether an element keeps the blanks at the ends of its text (xml:space="preserve").
 bool PreservesSpace(const TXMLElement& element) {
     for (const TXMLAttribute& a : element.Attributes)
@@ -68,9 +73,7 @@ void RunProperty(const TXMLElement& element, TXLSFont& font, const TXLSXPartHand
         // An ASCII name without references, as font names are, is widened
         // in place, keeping the capacity of the run's name.
         const std::string_view raw = val ? val->Raw : std::string_view();
-        if (std::all_of(raw.begin(), raw.end(), [](char c) {
-                return static_cast<unsigned char>(c) - 1u < 0x7Fu && c != '&' && c != '\r';
-            }))
+        if (XMLIsLiteral(raw) && IsAscii(raw))
             font.Name.assign(raw.begin(), raw.end());
         else
             font.Name = Utf8ToUtf16(XMLValue(*val));
@@ -117,9 +120,7 @@ private:
     bool TextChildRead(TXLSXNode parent, const TXMLElement& e, const TXMLElement& child, const TXMLText& text) override {
         if (parent != TXLSXNode::Sst || !XMLNameIs(e.Local, "si") || !XMLNameIs(child.Local, "t")) return false;
         Item.Clear();
-        Item.BeginText(child, false);
-        Item.AppendText(text);
-        Item.EndText();
+        Item.TakeText(child, text);
         Closed(TXLSXNode::RichItem);
         return true;
     }
@@ -296,7 +297,7 @@ std::u16string TXLSXStringItem::Decoded(const std::string& text) { return Unesca
 void TXLSXStringItem::AppendDecoded(const std::string& text, std::u16string& out) {
     if (text.find("_x") != std::string::npos) {
         out += Decoded(text);
-    } else if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    } else if (IsAscii(text)) {
         out.append(text.begin(), text.end());
     } else {
         out += Utf8ToUtf16(text);

@@ -55,6 +55,13 @@ public:
         LastRun().Font = font;
     }
 
+    // The direct text, given whole by one <t>.
+    void TakeText(const TXMLElement& t, const TXMLText& text) {
+        BeginText(t, false);
+        AppendText(text);
+        EndText();
+    }
+
     // A <t> opens: of the direct text, or of the last run.
     void BeginText(const TXMLElement& t, bool ofRun);
     void AppendText(const TXMLText& text) { XMLAppendText(text, Target()); }

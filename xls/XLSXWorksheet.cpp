@@ -13,11 +13,21 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 
 namespace {
+
+// The column letters at the front of text, any case and four at the most,
+// as a column numbered from 1 (A) on; returns how many there are.
+std::size_t ColumnLetters(std::string_view text, unsigned& column) {
+    std::size_t count = 0;
+    column = 0;
+    for (unsigned letter; count < text.size() && count < 4 && (letter = static_cast<unsigned>((text[count] | 0x20) - 'a')) < 26;
+         ++count)
+        column = column * 26 + letter + 1;
+    return count;
+}
 
 // An A1 reference, "$" allowed before the column and the row, inside the
 // sheet's limits.
@@ -28,10 +38,9 @@ bool ParseCellRef(std::string_view text, int& col, int& row) {
     const char* p = text.data();
     const char* const end = p + text.size();
     if (p < end && *p == '$') ++p;
-    const char* const letters = p;
     unsigned c = 0;
-    for (unsigned letter; p < end && (letter = static_cast<unsigned>((*p | 0x20) - 'a')) < 26; ++p) c = c * 26 + letter + 1;
-    const auto letterCount = p - letters;
+    const std::size_t letterCount = ColumnLetters({p, static_cast<std::size_t>(end - p)}, c);
+    p += letterCount;
     if (p < end && *p == '$') ++p;
     const char* const digits = p;
     unsigned r = 0;
@@ -299,9 +308,7 @@ private:
             child.Local[0] != 'v')
             return false;
         BeginCell(e);
-        // A value without references or CRs, as nearly all are, is read where it stands.
-        if (text.Escaped && XMLIsLiteral(text.Bytes)) ValueText = text.Bytes;
-        else AppendValue(text);
+        TakeValue(text);
         StoreCell();
         return true;
     }
@@ -345,21 +352,21 @@ private:
         }();
         constexpr std::string_view valueStart = "><v>", valueEnd = "</v></c>";
         const char* p = at;
-        if (end - p < 3 || !Holds(p, "<c ")) return false;
+        if (end - p < 3 || !XMLBytesAre(p, "<c ")) return false;
         p += 2;
         std::string_view given[3]; // r, s and t; a null data() when not given
         while (p < end && *p == ' ') {
-            if (end - p < 5 || !Holds(p + 2, "=\"")) return false;
+            if (end - p < 5 || !XMLBytesAre(p + 2, "=\"")) return false;
             const std::uint8_t slot = slots[static_cast<std::uint8_t>(p[1])];
             const char* const close = XMLFindNear(p + 4, end, '"');
             if (slot > 2 || given[slot].data() || !close) return false;
             given[slot] = std::string_view(p + 4, static_cast<std::size_t>(close - p - 4));
             p = close + 1;
         }
-        if (end - p < 4 || !Holds(p, valueStart)) return false;
+        if (end - p < 4 || !XMLBytesAre(p, valueStart)) return false;
         const char* const text = p + 4;
         const char* const lt = XMLFindNear(text, end, '<');
-        if (!lt || static_cast<std::size_t>(end - lt) < valueEnd.size() || !Holds(lt, valueEnd)) return false;
+        if (!lt || static_cast<std::size_t>(end - lt) < valueEnd.size() || !XMLBytesAre(lt, valueEnd)) return false;
         const std::string_view value(text, static_cast<std::size_t>(lt - text));
         const std::string_view r = given[0], s = given[1], t = given[2];
         TCellType type = stctN;
@@ -396,16 +403,10 @@ private:
             BeginFormula(RawFormulaTag.Element());
             XMLAppendText({*content.Formula, true}, FormulaText);
         }
-        if (content.Value) {
-            HasValue = true;
-            if (XMLIsLiteral(*content.Value)) ValueText = *content.Value;
-            else AppendValue({*content.Value, true});
-        }
+        if (content.Value) TakeValue({*content.Value, true});
         if (content.Inline) {
             HasInline = true;
-            Inline.BeginText(RawValueTag.Element(), false);
-            Inline.AppendText({*content.Inline, true});
-            Inline.EndText();
+            Inline.TakeText(RawValueTag.Element(), {*content.Inline, true});
         }
         StoreCell();
         at = cursor;
@@ -443,6 +444,14 @@ private:
         if (!cursor.Text(text) || !cursor.EndTag("v") || !cursor.EndTag("c")) return false;
         content.Value = text;
         return true;
+    }
+
+    // The whole text of the cell's v element. One without references or
+    // CRs, as nearly all are, is read where it stands.
+    void TakeValue(const TXMLText& text) {
+        HasValue = true;
+        if (text.Escaped && XMLIsLiteral(text.Bytes)) ValueText = text.Bytes;
+        else AppendValue(text);
     }
 
     void AppendValue(const TXMLText& text) {
@@ -493,18 +502,6 @@ private:
         RowAttributes.OutlineLevel = static_cast<std::uint8_t>(outline ? std::min<std::uint64_t>(*outline, 7) : 0);
     }
 
-    // Whether the bytes at p are those of text, compared a word at a time
-    // (text is a literal of a few bytes; p has as many).
-    static bool Holds(const char* p, std::string_view text) {
-        if (text.size() == 8 || text.size() == 4 || text.size() == 2) {
-            std::uint64_t word = 0, expected = 0;
-            std::memcpy(&word, p, text.size());
-            std::memcpy(&expected, text.data(), text.size());
-            return word == expected;
-        }
-        return std::string_view(p, text.size()) == text;
-    }
-
     // The cell type a t attribute names; false for one the schema does not know.
     static bool CellTypeOf(std::string_view text, TCellType& type) {
         if (text.size() == 1) {
@@ -527,11 +524,7 @@ private:
     // whose number is then matched as text.
     bool ParseCellRefInRow(std::string_view text) {
         unsigned c = 0;
-        std::size_t letters = 0;
-        for (unsigned letter; letters < text.size() && letters < 4 &&
-                              (letter = static_cast<unsigned>((text[letters] | 0x20) - 'a')) < 26;
-             ++letters)
-            c = c * 26 + letter + 1;
+        const std::size_t letters = ColumnLetters(text, c);
         bool inRow = letters > 0 && letters <= 3 && c - 1 <= static_cast<unsigned>(XLSMaxCol) &&
                      text.size() - letters == RowDigitCount;
         // By hand: the digits are too few for a library call.

@@ -40,14 +40,6 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
-// Equality of n bytes, by hand: the names compared are a few bytes long,
-// too short to be worth a library call.
-inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 void AppendUtf8(char32_t c, std::string& out) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
@@ -339,7 +331,7 @@ TXMLReader::TStep TXMLReader::EndTag(TXMLHandler& handler) {
         const auto at = static_cast<std::size_t>(lt - bytes);
         const std::size_t close = at + 2 + name.size();
         if (close < end && bytes[at + 1] == '/' && bytes[close] == '>' &&
-            SameBytes(bytes + at + 2, reinterpret_cast<const std::uint8_t*>(name.data()), name.size())) {
+            XMLBytesAre(reinterpret_cast<const char*>(bytes + at + 2), name)) {
             ++Depth;
             handler.StartElement(element);
             if (at > content)
@@ -381,8 +373,7 @@ bool TXMLReader::OnlyTextChild(TXMLHandler& handler, const TXMLElement& element,
     const std::size_t close = childClose + 3 + name.size();
     if (close >= end || bytes[at + 1] != '/' || bytes[childClose] != '>' || bytes[childClose + 1] != '<' ||
         bytes[childClose + 2] != '/' || bytes[close] != '>' ||
-        !SameBytes(bytes + at + 2, bytes + childStart, childLength) ||
-        !SameBytes(bytes + childClose + 3, reinterpret_cast<const std::uint8_t*>(name.data()), name.size()))
+        !XMLBytesAre(chars + at + 2, {chars + childStart, childLength}) || !XMLBytesAre(chars + childClose + 3, name))
         return false;
     Pos = close + 1;
     handler.TextChild(element, child, {std::string_view(chars + text, at - text), true});

@@ -123,6 +123,21 @@ inline const char* XMLFindNear(const char* from, const char* to, char c) {
     return from == to ? nullptr : static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
+// Whether the bytes at p, as many as text has, are those of text: names and
+// marks of a few bytes, compared by hand (two, four or eight of them in one
+// word), too short to be worth a library call.
+inline bool XMLBytesAre(const char* p, std::string_view text) {
+    if (text.size() == 8 || text.size() == 4 || text.size() == 2) {
+        std::uint64_t word = 0, expected = 0;
+        std::memcpy(&word, p, text.size());
+        std::memcpy(&expected, text.data(), text.size());
+        return word == expected;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (p[i] != text[i]) return false;
+    return true;
+}
+
 // A start tag as TXMLRawCursor reads it; Element() refers to it.
 struct TXMLRawTag {
     static constexpr std::size_t MaxAttributes = 8;
@@ -157,7 +172,7 @@ public:
     bool Open(std::string_view name) {
         const std::size_t length = name.size() + 2;
         if (static_cast<std::size_t>(End - At) < length || At[0] != '<' ||
-            XMLNameBytes[static_cast<std::uint8_t>(At[length - 1])] != 1 || !Holds(At + 1, name))
+            XMLNameBytes[static_cast<std::uint8_t>(At[length - 1])] != 1 || !XMLBytesAre(At + 1, name))
             return false;
         At += length - 1;
         return true;
@@ -196,7 +211,7 @@ public:
     // "<name>": a start tag of that name without attributes.
     bool Plain(std::string_view name) {
         const std::size_t length = name.size() + 2;
-        if (static_cast<std::size_t>(End - At) < length || At[0] != '<' || At[length - 1] != '>' || !Holds(At + 1, name))
+        if (static_cast<std::size_t>(End - At) < length || At[0] != '<' || At[length - 1] != '>' || !XMLBytesAre(At + 1, name))
             return false;
         At += length;
         return true;
@@ -234,21 +249,13 @@ public:
     bool EndTag(std::string_view name) {
         const std::size_t length = name.size() + 3;
         if (static_cast<std::size_t>(End - At) < length || At[0] != '<' || At[1] != '/' || At[length - 1] != '>' ||
-            !Holds(At + 2, name))
+            !XMLBytesAre(At + 2, name))
             return false;
         At += length;
         return true;
     }
 
 private:
-    // Whether name stands at p, byte by byte: names here are a letter or
-    // two, too short for a library call.
-    static bool Holds(const char* p, std::string_view name) {
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (p[i] != name[i]) return false;
-        return true;
-    }
-
     const char* At;
     const char* End;
 };
